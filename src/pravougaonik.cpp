@@ -27,21 +27,33 @@ static void wait_for_key() { std::system("PAUSE"); }
 static termios saved_mode;  // the terminal as it was before the wait
 static termios wait_mode;
 
-static constexpr int interrupting_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
-
-// A signal that ends or stops the program puts the terminal back first, then
-// takes its usual course once this handler returns.
-static void on_signal(int sig) {
+// A signal that ends the program puts the terminal back first, then takes its
+// usual course once this handler returns.
+static void on_end(int sig) {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
-// Back from Ctrl+Z: wait on as before.
-static void on_continue(int) {
-    signal(SIGTSTP, on_signal);
+// Ctrl+Z: the terminal is put back while the program is stopped, and the wait
+// goes on once it is continued.
+static void on_stop(int sig) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+    signal(sig, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, sig);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(sig);  // returns once continued
+    signal(sig, on_stop);
     tcsetattr(STDIN_FILENO, TCSANOW, &wait_mode);
 }
+
+static constexpr struct {
+    int number;
+    void (*handler)(int);
+} wait_signals[] = {{SIGINT, on_end}, {SIGQUIT, on_end}, {SIGTERM, on_end}, {SIGHUP, on_end}, {SIGTSTP, on_stop}};
+static constexpr int wait_signal_count = sizeof wait_signals / sizeof *wait_signals;
 
 static void wait_for_key() {
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_mode) != 0) return;
@@ -52,16 +64,16 @@ static void wait_for_key() {
 
     std::cout << "Pritisnite bilo koji taster za nastavak . . . " << std::flush;
 
-    constexpr int handled = sizeof interrupting_signals / sizeof *interrupting_signals;
-    struct sigaction previous[handled], ours {}, previous_continue;
-    ours.sa_handler = on_signal;
-    sigemptyset(&ours.sa_mask);
-    for (int i = 0; i < handled; ++i) {
-        sigaction(interrupting_signals[i], nullptr, &previous[i]);
-        if (previous[i].sa_handler != SIG_IGN) sigaction(interrupting_signals[i], &ours, nullptr);
+    // Signals the caller chose to ignore stay ignored.
+    struct sigaction previous[wait_signal_count];
+    for (int i = 0; i < wait_signal_count; ++i) {
+        sigaction(wait_signals[i].number, nullptr, &previous[i]);
+        if (previous[i].sa_handler == SIG_IGN) continue;
+        struct sigaction ours {};
+        ours.sa_handler = wait_signals[i].handler;
+        sigemptyset(&ours.sa_mask);
+        sigaction(wait_signals[i].number, &ours, nullptr);
     }
-    ours.sa_handler = on_continue;
-    sigaction(SIGCONT, &ours, &previous_continue);
 
     // Flushing drops keys typed before the report was out, so they cannot skip
     // the wait; afterwards it drops what is left of a key that sends several
@@ -70,10 +82,16 @@ static void wait_for_key() {
     char key[32];
     while (read(STDIN_FILENO, key, sizeof key) < 0 && errno == EINTR) {
     }
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_mode);
 
-    sigaction(SIGCONT, &previous_continue, nullptr);
-    for (int i = 0; i < handled; ++i) sigaction(interrupting_signals[i], &previous[i], nullptr);
+    // Held back until the terminal is as it was and the handlers are gone, a
+    // late signal cannot bring the wait mode back.
+    sigset_t held, unheld;
+    sigemptyset(&held);
+    for (const auto& s : wait_signals) sigaddset(&held, s.number);
+    sigprocmask(SIG_BLOCK, &held, &unheld);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_mode);
+    for (int i = 0; i < wait_signal_count; ++i) sigaction(wait_signals[i].number, &previous[i], nullptr);
+    sigprocmask(SIG_SETMASK, &unheld, nullptr);
     std::cout << std::endl;
 }
 

@@ -1,0 +1,107 @@
+"""The dialogue through pipes: input bytes in, exact output, error and status out."""
+
+import subprocess
+import time
+
+import harness
+from harness import PROMPT_1, PROMPT_2, report
+
+BOTH = PROMPT_1 + PROMPT_2
+NOT_A_NUMBER = b"nije broj (za decimale koristite tacku, npr. 3.5).\n"
+
+
+def refused(side, why):
+    return b"Greska: " + side + b" stranica " + why
+
+
+# name, standard input, standard output, standard error, exit status
+CASES = [
+    ("whole numbers", b"3\n4\n", BOTH + report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
+    ("fractions", b"0.5\n1.2\n", BOTH + report(b"0.5", b"1.2", b"0.6", b"3.4", b"1.3"), b"", 0),
+    ("zeros, one typed as -0", b"-0 0\n", BOTH + report(b"0", b"0", b"0", b"0", b"0"), b"", 0),
+    ("both on one line, no line break at the end", b"3 4",
+     BOTH + report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
+    ("blanks, tabs and empty lines first", b" \t\n\n  3\n\n\t 4\n",
+     BOTH + report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
+    ("sign, exponent, leading point", b"+2.5e1 .5E-0\n",
+     BOTH + report(b"25", b"0.5", b"12.5", b"51", b"25.005"), b"", 0),
+    ("more than six significant digits", b"3.14159265 2.71828182\n",
+     BOTH + report(b"3.14159", b"2.71828", b"8.53973", b"11.7197", b"4.15435"), b"", 0),
+    ("large and small, both notations", b"123456789 0.0001234567\n",
+     BOTH + report(b"1.23457e+08", b"0.000123457", b"15241.6", b"2.46914e+08", b"1.23457e+08"), b"", 0),
+    ("a square beyond a double", b"1e160 1\n",
+     BOTH + report(b"1e+160", b"1", b"1e+160", b"2e+160", b"1e+160"), b"", 0),
+    ("a square below the smallest double", b"1e-200 1e-200\n",
+     BOTH + report(b"1e-200", b"1e-200", b"0", b"4e-200", b"1.41421e-200"), b"", 0),
+    ("area and perimeter beyond a double", b"1e308 1e308\n",
+     BOTH + report(b"1e+308", b"1e+308", b"inf", b"inf", b"1.41421e+308"), b"", 0),
+    ("the largest double", b"1.7976931348623157e308 0\n",
+     BOTH + report(b"1.79769e+308", b"0", b"0", b"inf", b"1.79769e+308"), b"", 0),
+
+    ("no input", b"", PROMPT_1, refused(b"prva", b"nije uneta.\n"), 1),
+    ("only blanks and line breaks", b" \n\t\n", PROMPT_1, refused(b"prva", b"nije uneta.\n"), 1),
+    ("a word", b"abc 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("infinity typed out", b"inf 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("exponent without digits, input ends", b"1e", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("exponent without digits, then more", b"1e 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("a lone minus, input ends", b"-", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("a comma where the number begins", b",5 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("too large", b"1e400 4\n", PROMPT_1, refused(b"prva", b"je prevelika.\n"), 1),
+    ("too large, negative", b"-1e400 4\n", PROMPT_1, refused(b"prva", b"je prevelika.\n"), 1),
+    ("too large in 401 digits", b"1" + b"0" * 400 + b" 4\n", PROMPT_1,
+     refused(b"prva", b"je prevelika.\n"), 1),
+    ("negative", b"-3 4\n", PROMPT_1, refused(b"prva", b"ne moze biti negativna.\n"), 1),
+
+    ("second missing", b"3\n", BOTH, refused(b"druga", b"nije uneta.\n"), 1),
+    ("second a word", b"3\nabc\n", BOTH, refused(b"druga", NOT_A_NUMBER), 1),
+    ("decimal comma: 3 is read, the comma stops the second", b"3,5\n", BOTH,
+     refused(b"druga", NOT_A_NUMBER), 1),
+    ("second too large", b"3 1e400\n", BOTH, refused(b"druga", b"je prevelika.\n"), 1),
+    ("second negative", b"3 -4\n", BOTH, refused(b"druga", b"ne moze biti negativna.\n"), 1),
+]
+
+
+class Dialogue(harness.TestCase):
+    def test_cases(self):
+        for name, stdin, stdout, stderr, status in CASES:
+            with self.subTest(name, stdin=stdin):
+                done = harness.run_piped(stdin)
+                self.assertBytes(stdout, done.stdout, "standard output")
+                self.assertBytes(stderr, done.stderr, "standard error")
+                self.assertEqual(status, done.returncode)
+
+    def test_output_that_cannot_be_written_is_a_failure(self):
+        # name, standard input, standard error
+        for name, stdin, stderr in [
+            ("whole report lost", b"3 4\n", b"Greska: izvestaj nije ispisan.\n"),
+            ("a side refused first", b"abc\n", refused(b"prva", NOT_A_NUMBER)),
+        ]:
+            with self.subTest(name), open("/dev/full", "wb") as full:
+                done = harness.run_piped(stdin, stdout=full)
+                self.assertBytes(stderr, done.stderr, "standard error")
+                self.assertEqual(1, done.returncode)
+
+    def test_does_not_wait_when_input_is_not_a_terminal(self):
+        # The pipe stays open after the numbers: waiting on it would hang.
+        process = subprocess.Popen([harness.PROGRAM], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=harness.ENV)
+        try:
+            process.stdin.write(b"3 4\n")
+            process.stdin.flush()
+            deadline = time.monotonic() + harness.TIMEOUT
+            while process.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertIsNotNone(process.poll(), "still running with the pipe open")
+            self.assertBytes(BOTH + report(b"3", b"4", b"12", b"14", b"5"), process.stdout.read(),
+                             "standard output")
+            self.assertEqual(0, process.returncode)
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+            for stream in (process.stdin, process.stdout, process.stderr):
+                stream.close()
+
+
+if __name__ == "__main__":
+    harness.main()

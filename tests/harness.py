@@ -1,0 +1,160 @@
+"""Runs pravougaonik as its users do: with pipes, or inside a pseudo-terminal.
+
+Each suite is started as `python3 SUITE.py PROGRAM [unittest arguments]`.
+"""
+
+import fcntl
+import os
+import select
+import subprocess
+import sys
+import termios
+import time
+import faulthandler
+import unittest
+
+PROGRAM = None
+
+# A fixed environment, so that nothing on the machine can change the output;
+# the sanitizers' settings pass through.
+ENV = {"PATH": os.defpath, "LC_ALL": "C", "TERM": "dumb"}
+ENV.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
+
+TIMEOUT = 30
+
+PROMPT_1 = b"Unesite prvu stranicu pravougaonika->"
+PROMPT_2 = b"Unesite drugu stranicu pravougaonika->"
+PAUSE_PROMPT = b"Pritisnite bilo koji taster za nastavak . . . "
+
+
+def report(a, b, area, perimeter, diagonal):
+    """The report for the given numbers as written, with its credit line."""
+    return (
+        b"Stranice pravougaonika su: \n"
+        b"a =%s\nb =%s\nPovrsina =%s\nObim =%s\nDijagonala =%s\n"
+        b"Program napravio: Brenvolt\n" % (a, b, area, perimeter, diagonal)
+    )
+
+
+def main():
+    global PROGRAM
+    if len(sys.argv) < 2:
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM [unittest arguments]")
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    faulthandler.dump_traceback_later(20, exit=True)
+    unittest.main(module="__main__", verbosity=2)
+
+
+class TestCase(unittest.TestCase):
+    maxDiff = None
+
+    def assertBytes(self, expected, actual, what):
+        # repr shows \r and \n, and the two stand one above the other.
+        if expected != actual:
+            self.fail(f"{what} differs\n  expected: {expected!r}\n  actual:   {actual!r}")
+
+
+def run_piped(stdin, stdout=subprocess.PIPE):
+    """Runs the program with stdin as its whole input; returns the finished process."""
+    return subprocess.run([PROGRAM], input=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                          env=ENV, timeout=TIMEOUT)
+
+
+# A shell's job control, reduced to one job: it runs the program in a process
+# group of its own in the foreground, says "[stopped]" once the program has
+# stopped, and continues it in the foreground when "fg" is typed.
+JOB_SHELL = r"""
+import os, signal, sys
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpgrp())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(sys.argv[1], sys.argv[1:])
+try:
+    os.setpgid(pid, pid)
+    os.tcsetpgrp(0, pid)
+except OSError:
+    pass  # the child got there first
+while True:
+    _, status = os.waitpid(pid, os.WUNTRACED)
+    if not os.WIFSTOPPED(status):
+        break
+    os.tcsetpgrp(0, os.getpgrp())
+    print("[stopped]", flush=True)
+    while sys.stdin.readline() != "fg\n":
+        pass
+    os.tcsetpgrp(0, pid)
+    os.killpg(pid, signal.SIGCONT)
+sys.exit(os.waitstatus_to_exitcode(status) & 0xFF)
+"""
+
+
+def _take_terminal():
+    # The child leads a session of its own; its standard input becomes the
+    # session's controlling terminal, so Ctrl+C and Ctrl+Z reach it.
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
+class Terminal:
+    """The program in a pseudo-terminal, with standard input, output and error on it.
+
+    The test keeps the terminal's own end open too, to read its settings and
+    what is left in its input after the program has gone.
+    """
+
+    def __init__(self, stdin=None, argv=None):
+        self.master, self.slave = os.openpty()
+        self.mode_before = termios.tcgetattr(self.slave)
+        self.transcript = b""
+        self.process = subprocess.Popen(
+            argv or [PROGRAM], stdin=self.slave if stdin is None else stdin,
+            stdout=self.slave, stderr=self.slave, env=ENV,
+            start_new_session=True, preexec_fn=_take_terminal if stdin is None else None)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        os.close(self.master)
+        os.close(self.slave)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def _read(self, deadline):
+        ready, _, _ = select.select([self.master], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            return False
+        self.transcript += os.read(self.master, 4096)
+        return True
+
+    def expect(self, text):
+        """Reads the screen until text has appeared on it."""
+        deadline = time.monotonic() + TIMEOUT
+        while text not in self.transcript:
+            if not self._read(deadline):
+                raise AssertionError(f"{text!r} never appeared; the screen shows {self.transcript!r}")
+
+    def finish(self):
+        """Waits for the program to end; returns its status, the screen read to the end."""
+        status = self.process.wait(timeout=TIMEOUT)
+        while self._read(time.monotonic() + 0.2):
+            pass
+        return status
+
+    def mode(self):
+        return termios.tcgetattr(self.slave)
+
+    def leftover_input(self):
+        """What the program left unread in the terminal's input, ahead of a line break typed now."""
+        self.send(b"\n")
+        ready, _, _ = select.select([self.slave], [], [], TIMEOUT)
+        return os.read(self.slave, 4096)[:-1] if ready else b"<nothing readable>"

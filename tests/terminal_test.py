@@ -1,0 +1,105 @@
+"""The dialogue in a pseudo-terminal, as a user at a console has it, and the wait for a key."""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import harness
+from harness import PAUSE_PROMPT, PROMPT_1, PROMPT_2, Terminal
+
+
+def on_screen(text):
+    # The terminal turns each line break the program writes into CR LF.
+    return text.replace(b"\n", b"\r\n")
+
+
+# The user types 3 and 4, each answered at its prompt, the console echoing it.
+REPORTED = on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n"
+                     + harness.report(b"3", b"4", b"12", b"14", b"5") + PAUSE_PROMPT)
+REFUSED = on_screen(PROMPT_1 + b"abc\n"
+                    + b"Greska: prva stranica nije broj (za decimale koristite tacku, npr. 3.5).\n"
+                    + PAUSE_PROMPT)
+
+# name, lines typed, how the wait is ended (keys or a signal), screen up to the wait,
+# what follows it on screen, exit status
+CASES = [
+    ("a letter key", [b"3", b"4"], b"x", REPORTED, b"\r\n", 0),
+    ("an arrow key, three bytes", [b"3", b"4"], b"\x1b[A", REPORTED, b"\r\n", 0),
+    ("a function key, five bytes", [b"3", b"4"], b"\x1b[15~", REPORTED, b"\r\n", 0),
+    ("Enter", [b"3", b"4"], b"\r", REPORTED, b"\r\n", 0),
+    ("Ctrl+C", [b"3", b"4"], b"\x03", REPORTED, b"", -signal.SIGINT),
+    ("killed", [b"3", b"4"], signal.SIGTERM, REPORTED, b"", -signal.SIGTERM),
+    ("after a refused side", [b"abc"], b"x", REFUSED, b"\r\n", 1),
+]
+
+STILL_WAITING = 0.3  # seconds for which the program must keep waiting untouched
+
+
+class TerminalWait(harness.TestCase):
+    def type_lines(self, term, lines):
+        for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
+            term.expect(prompt)
+            term.send(line + b"\n")
+
+    def test_wait_for_a_key(self):
+        for name, lines, ending, screen, after, status in CASES:
+            with self.subTest(name), Terminal() as term:
+                self.type_lines(term, lines)
+                term.expect(PAUSE_PROMPT)
+                time.sleep(STILL_WAITING)
+                self.assertIsNone(term.process.poll(), "did not wait for a key")
+                self.assertBytes(screen, term.transcript, "screen before the key")
+
+                if isinstance(ending, bytes):
+                    term.send(ending)
+                else:
+                    term.process.send_signal(ending)
+                self.assertEqual(status, term.finish())
+                self.assertBytes(screen + after, term.transcript, "screen")
+                self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+                self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+
+    def test_ctrl_z_stops_the_wait_and_fg_resumes_it(self):
+        with Terminal(argv=[sys.executable, "-c", harness.JOB_SHELL, harness.PROGRAM]) as term:
+            self.type_lines(term, [b"3", b"4"])
+            term.expect(PAUSE_PROMPT)
+            term.send(b"\x1a")
+            term.expect(b"[stopped]\r\n")
+            self.assertEqual(term.mode_before, term.mode(), "terminal settings while stopped")
+
+            term.send(b"fg\n")
+            term.expect(b"fg\r\n")
+            time.sleep(STILL_WAITING)
+            self.assertIsNone(term.process.poll(), "did not wait on once continued")
+            term.send(b"x")
+            self.assertEqual(0, term.finish())
+            self.assertBytes(REPORTED + b"[stopped]\r\nfg\r\n\r\n", term.transcript, "screen")
+            self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+
+    def test_ctrl_z_without_job_control_keeps_waiting(self):
+        # Here nobody could continue the program, so the system does not stop it.
+        with Terminal() as term:
+            self.type_lines(term, [b"3", b"4"])
+            term.expect(PAUSE_PROMPT)
+            term.send(b"\x1a")
+            time.sleep(STILL_WAITING)
+            self.assertIsNone(term.process.poll(), "did not wait on")
+            term.send(b"x")
+            self.assertEqual(0, term.finish())
+            self.assertBytes(REPORTED + b"\r\n", term.transcript, "screen")
+            self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+
+    def test_no_wait_when_input_is_piped_and_output_is_the_terminal(self):
+        with Terminal(stdin=subprocess.PIPE) as term:
+            term.process.stdin.write(b"3 4\n")
+            term.process.stdin.flush()
+            self.assertEqual(0, term.finish())
+            term.process.stdin.close()
+            self.assertBytes(on_screen(PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")),
+                             term.transcript, "screen")
+
+
+if __name__ == "__main__":
+    harness.main()
