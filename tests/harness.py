@@ -10,7 +10,6 @@ import subprocess
 import sys
 import termios
 import time
-import faulthandler
 import unittest
 
 PROGRAM = None
@@ -41,7 +40,6 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(f"usage: {sys.argv[0]} PROGRAM [unittest arguments]")
     PROGRAM = os.path.abspath(sys.argv.pop(1))
-    faulthandler.dump_traceback_later(20, exit=True)
     unittest.main(module="__main__", verbosity=2)
 
 
