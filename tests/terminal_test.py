@@ -38,58 +38,57 @@ STILL_WAITING = 0.3  # seconds for which the program must keep waiting untouched
 
 
 class TerminalWait(harness.TestCase):
-    def type_lines(self, term, lines):
+    def reach_the_wait(self, term, lines):
+        """Types each line at its prompt, then checks that the program waits."""
         for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
             term.expect(prompt)
             term.send(line + b"\n")
+        term.expect(PAUSE_PROMPT)
+        self.assert_still_waiting(term)
+
+    def assert_still_waiting(self, term):
+        time.sleep(STILL_WAITING)
+        self.assertIsNone(term.process.poll(), "did not wait for a key")
+
+    def assert_ended(self, term, status, screen):
+        self.assertEqual(status, term.finish())
+        self.assertBytes(screen, term.transcript, "screen")
+        self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
     def test_wait_for_a_key(self):
         for name, lines, ending, screen, after, status in CASES:
             with self.subTest(name), Terminal() as term:
-                self.type_lines(term, lines)
-                term.expect(PAUSE_PROMPT)
-                time.sleep(STILL_WAITING)
-                self.assertIsNone(term.process.poll(), "did not wait for a key")
+                self.reach_the_wait(term, lines)
                 self.assertBytes(screen, term.transcript, "screen before the key")
 
                 if isinstance(ending, bytes):
                     term.send(ending)
                 else:
                     term.process.send_signal(ending)
-                self.assertEqual(status, term.finish())
-                self.assertBytes(screen + after, term.transcript, "screen")
-                self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+                self.assert_ended(term, status, screen + after)
                 self.assertBytes(b"", term.leftover_input(), "input left for the shell")
 
     def test_ctrl_z_stops_the_wait_and_fg_resumes_it(self):
         with Terminal(argv=[sys.executable, "-c", harness.JOB_SHELL, harness.PROGRAM]) as term:
-            self.type_lines(term, [b"3", b"4"])
-            term.expect(PAUSE_PROMPT)
+            self.reach_the_wait(term, [b"3", b"4"])
             term.send(b"\x1a")
             term.expect(b"[stopped]\r\n")
             self.assertEqual(term.mode_before, term.mode(), "terminal settings while stopped")
 
             term.send(b"fg\n")
             term.expect(b"fg\r\n")
-            time.sleep(STILL_WAITING)
-            self.assertIsNone(term.process.poll(), "did not wait on once continued")
+            self.assert_still_waiting(term)
             term.send(b"x")
-            self.assertEqual(0, term.finish())
-            self.assertBytes(REPORTED + b"[stopped]\r\nfg\r\n\r\n", term.transcript, "screen")
-            self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+            self.assert_ended(term, 0, REPORTED + b"[stopped]\r\nfg\r\n\r\n")
 
     def test_ctrl_z_without_job_control_keeps_waiting(self):
         # Here nobody could continue the program, so the system does not stop it.
         with Terminal() as term:
-            self.type_lines(term, [b"3", b"4"])
-            term.expect(PAUSE_PROMPT)
+            self.reach_the_wait(term, [b"3", b"4"])
             term.send(b"\x1a")
-            time.sleep(STILL_WAITING)
-            self.assertIsNone(term.process.poll(), "did not wait on")
+            self.assert_still_waiting(term)
             term.send(b"x")
-            self.assertEqual(0, term.finish())
-            self.assertBytes(REPORTED + b"\r\n", term.transcript, "screen")
-            self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+            self.assert_ended(term, 0, REPORTED + b"\r\n")
 
     def test_no_wait_when_input_is_piped_and_output_is_the_terminal(self):
         with Terminal(stdin=subprocess.PIPE) as term:
