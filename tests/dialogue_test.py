@@ -67,8 +67,15 @@ class Dialogue(harness.TestCase):
             with self.subTest(name, stdin=stdin):
                 done = harness.run_piped(stdin)
                 self.assertBytes(stdout, done.stdout, "standard output")
+                self.assertBytes(harness.PIPED_PAUSE, done.paused, "the wait's prompt after it")
                 self.assertBytes(stderr, done.stderr, "standard error")
                 self.assertEqual(status, done.returncode)
+
+    def test_lines_end_as_the_platform_ends_them(self):
+        line_end = b"\r\n" if harness.WINDOWS else b"\n"
+        done = harness.run_piped(b"3 4\n")
+        self.assertBytes((BOTH + report(b"3", b"4", b"12", b"14", b"5")).replace(b"\n", line_end)
+                         + harness.PIPED_PAUSE, done.raw_stdout, "standard output as written")
 
     def test_output_that_cannot_be_written_is_a_failure(self):
         # name, standard input, standard error
@@ -81,19 +88,27 @@ class Dialogue(harness.TestCase):
                 self.assertBytes(stderr, done.stderr, "standard error")
                 self.assertEqual(1, done.returncode)
 
-    def test_does_not_wait_when_input_is_not_a_terminal(self):
-        # The pipe stays open after the numbers: waiting on it would hang.
-        process = subprocess.Popen([harness.PROGRAM], stdin=subprocess.PIPE,
+    def test_input_pipe_left_open(self):
+        # The numbers come and the pipe stays open. Waiting on it here would
+        # hang; under Windows, PAUSE takes its key from it.
+        process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=harness.ENV)
         try:
             process.stdin.write(b"3 4\n")
             process.stdin.flush()
-            deadline = time.monotonic() + harness.TIMEOUT
-            while process.poll() is None and time.monotonic() < deadline:
-                time.sleep(0.01)
-            self.assertIsNotNone(process.poll(), "still running with the pipe open")
-            self.assertBytes(BOTH + report(b"3", b"4", b"12", b"14", b"5"), process.stdout.read(),
-                             "standard output")
+            shown = b""
+            if harness.WINDOWS:
+                shown = harness.read_until(process.stdout.fileno(), harness.CMD_PAUSE_PROMPT)
+                time.sleep(harness.STILL_WAITING)
+                self.assertIsNone(process.poll(), "did not wait for a key")
+                process.stdin.write(b"x")
+                process.stdin.flush()
+            try:
+                process.wait(timeout=harness.TIMEOUT)
+            except subprocess.TimeoutExpired:
+                self.fail("still running with the pipe open")
+            self.assertBytes(BOTH + report(b"3", b"4", b"12", b"14", b"5") + harness.PIPED_PAUSE,
+                             harness.text(shown + process.stdout.read()), "standard output")
             self.assertEqual(0, process.returncode)
         finally:
             if process.poll() is None:

@@ -1,6 +1,8 @@
 """Runs pravougaonik as its users do: with pipes, or inside a pseudo-terminal.
 
-Each suite is started as `python3 SUITE.py PROGRAM [unittest arguments]`.
+Each suite is started as `python3 SUITE.py [--emulator COMMAND]... PROGRAM
+[unittest arguments]`; the emulator (wine, for the Windows build) starts the
+program.
 """
 
 import fcntl
@@ -13,17 +15,24 @@ import time
 import unittest
 
 PROGRAM = None
+COMMAND = None  # what starts the program: the emulator, if any, then PROGRAM
+WINDOWS = False
+PIPED_PAUSE = b""  # what the wait at the end writes when the input is piped
 
 # A fixed environment, so that nothing on the machine can change the output;
-# the sanitizers' settings pass through.
+# the sanitizers' and wine's settings pass through.
 ENV = {"PATH": os.defpath, "LC_ALL": "C", "TERM": "dumb"}
-ENV.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
+ENV.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS") or k.startswith("WINE")})
 
 TIMEOUT = 30
+STILL_WAITING = 0.3  # seconds for which a waiting program must keep waiting untouched
 
 PROMPT_1 = b"Unesite prvu stranicu pravougaonika->"
 PROMPT_2 = b"Unesite drugu stranicu pravougaonika->"
 PAUSE_PROMPT = b"Pritisnite bilo koji taster za nastavak . . . "
+# What the Windows command processor's PAUSE writes: wine's own prompt, in the
+# English that the fixed locale gives.
+CMD_PAUSE_PROMPT = b"Press any key to continue... "
 
 
 def report(a, b, area, perimeter, diagonal):
@@ -36,10 +45,17 @@ def report(a, b, area, perimeter, diagonal):
 
 
 def main():
-    global PROGRAM
+    global PROGRAM, COMMAND, WINDOWS, PIPED_PAUSE
+    emulator = []
+    while len(sys.argv) > 2 and sys.argv[1] == "--emulator":
+        emulator.append(sys.argv.pop(2))
+        sys.argv.pop(1)
     if len(sys.argv) < 2:
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM [unittest arguments]")
+        sys.exit(f"usage: {sys.argv[0]} [--emulator COMMAND]... PROGRAM [unittest arguments]")
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    COMMAND = emulator + [PROGRAM]
+    WINDOWS = PROGRAM.lower().endswith(".exe")
+    PIPED_PAUSE = CMD_PAUSE_PROMPT if WINDOWS else b""
     unittest.main(module="__main__", verbosity=2)
 
 
@@ -52,10 +68,48 @@ class TestCase(unittest.TestCase):
             self.fail(f"{what} differs\n  expected: {expected!r}\n  actual:   {actual!r}")
 
 
+def text(raw):
+    """Output as written in text mode, with its lines ending as on Linux.
+
+    Windows ends each line in CR LF; this is the one place where that is undone.
+    """
+    return raw.replace(b"\r\n", b"\n") if WINDOWS else raw
+
+
+class Run:
+    """A finished run of the program, its output split from the wait's prompt."""
+
+    def __init__(self, process):
+        self.raw_stdout = process.stdout
+        self.stdout = text(process.stdout or b"")
+        self.stderr = text(process.stderr)
+        self.returncode = process.returncode
+        # Under Windows, PAUSE runs even with piped input, and writes its prompt
+        # after everything the program wrote; it then reads the ended input.
+        self.paused = b""
+        if WINDOWS and self.stdout.endswith(CMD_PAUSE_PROMPT):
+            self.stdout = self.stdout[:-len(CMD_PAUSE_PROMPT)]
+            self.paused = CMD_PAUSE_PROMPT
+
+
+def read_until(fd, text, shown=b""):
+    """Reads a running program's output from fd until text has appeared in it."""
+    deadline = time.monotonic() + TIMEOUT
+    while text not in shown:
+        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            raise AssertionError(f"{text!r} never appeared; the output shows {shown!r}")
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise AssertionError(f"the output ended before {text!r}; it shows {shown!r}")
+        shown += chunk
+    return shown
+
+
 def run_piped(stdin, stdout=subprocess.PIPE):
-    """Runs the program with stdin as its whole input; returns the finished process."""
-    return subprocess.run([PROGRAM], input=stdin, stdout=stdout, stderr=subprocess.PIPE,
-                          env=ENV, timeout=TIMEOUT)
+    """Runs the program with stdin as its whole input."""
+    return Run(subprocess.run(COMMAND, input=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                              env=ENV, timeout=TIMEOUT))
 
 
 # A shell's job control, reduced to one job: it runs the program in a process
@@ -107,7 +161,7 @@ class Terminal:
         self.mode_before = termios.tcgetattr(self.slave)
         self.transcript = b""
         self.process = subprocess.Popen(
-            argv or [PROGRAM], stdin=self.slave if stdin is None else stdin,
+            argv or COMMAND, stdin=self.slave if stdin is None else stdin,
             stdout=self.slave, stderr=self.slave, env=ENV,
             start_new_session=True, preexec_fn=_take_terminal if stdin is None else None)
 
@@ -136,10 +190,7 @@ class Terminal:
 
     def expect(self, text):
         """Reads the screen until text has appeared on it."""
-        deadline = time.monotonic() + TIMEOUT
-        while text not in self.transcript:
-            if not self._read(deadline):
-                raise AssertionError(f"{text!r} never appeared; the screen shows {self.transcript!r}")
+        self.transcript = read_until(self.master, text, self.transcript)
 
     def finish(self):
         """Waits for the program to end; returns its status, the screen read to the end."""

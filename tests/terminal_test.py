@@ -34,9 +34,6 @@ CASES = [
     ("after a refused side", [b"abc"], b"x", REFUSED, b"\r\n", 1),
 ]
 
-STILL_WAITING = 0.3  # seconds for which the program must keep waiting untouched
-
-
 class TerminalWait(harness.TestCase):
     def reach_the_wait(self, term, lines):
         """Types each line at its prompt, then checks that the program waits."""
@@ -47,7 +44,7 @@ class TerminalWait(harness.TestCase):
         self.assert_still_waiting(term)
 
     def assert_still_waiting(self, term):
-        time.sleep(STILL_WAITING)
+        time.sleep(harness.STILL_WAITING)
         self.assertIsNone(term.process.poll(), "did not wait for a key")
 
     def assert_ended(self, term, status, screen):
