@@ -45,9 +45,13 @@ def hyperfine(commands, rounds):
         export = os.path.join(scratch, "times.json")
         for round_ in range(rounds):
             order = names[round_ % len(names):] + names[:round_ % len(names)]
-            subprocess.run([need("hyperfine"), "--shell=none", "--style=none", "--warmup", str(WARMUP),
-                            "--runs", str(RUNS), "--export-json", export]
-                           + [shlex.join(commands[name]) for name in order], check=True)
+            # Its warnings of outliers, one a round, are what a shared machine gives.
+            done = subprocess.run([need("hyperfine"), "--shell=none", "--style=none", "--warmup", str(WARMUP),
+                                   "--runs", str(RUNS), "--export-json", export]
+                                  + [shlex.join(commands[name]) for name in order],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if done.returncode != 0:
+                sys.exit(f"hyperfine failed:\n{done.stderr}")
             with open(export) as results:
                 medians.append({name: result["median"]
                                 for name, result in zip(order, json.load(results)["results"])})
