@@ -7,6 +7,7 @@ program.
 
 import fcntl
 import os
+import re
 import select
 import subprocess
 import sys
@@ -149,6 +150,41 @@ def _take_terminal():
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
 
+_CONSOLE_OUTPUT = re.compile(rb"\x1b\[(\??)(\d*)(?:;(\d*))?([A-Za-z])|\r|\n|[^\x1b\r\n]+")
+
+
+def console_drawing(transcript):
+    """The text that wine's console draws on a terminal, its lines ending in LF.
+
+    It writes a blank by erasing the line's rest and moving past it, hides the
+    cursor around each write, and ends a line with CR CR LF.
+    """
+    lines, row, column = [bytearray()], 0, 0
+    for token in _CONSOLE_OUTPUT.finditer(transcript):
+        private, count, second, command = token.groups()
+        if token[0] == b"\r":
+            column = 0
+        elif token[0] == b"\n":
+            row += 1
+        elif command == b"K":
+            del lines[row][column:]
+        elif command == b"C":
+            column += int(count or 1)
+        elif command == b"H":
+            row, column = int(count or 1) - 1, int(second or 1) - 1
+        elif command in (b"h", b"l") and private:
+            pass  # the cursor shown or hidden
+        elif command:
+            raise AssertionError(f"the console wrote {token[0]!r}, which is not understood here")
+        else:
+            column += len(token[0])
+            lines[row][column - len(token[0]):column] = token[0]
+        while len(lines) <= row:
+            lines.append(bytearray())
+        lines[row] += b" " * (column - len(lines[row]))
+    return b"\n".join(lines)
+
+
 class Terminal:
     """The program in a pseudo-terminal, with standard input, output and error on it.
 
@@ -188,9 +224,30 @@ class Terminal:
         self.transcript += os.read(self.master, 4096)
         return True
 
+    def screen(self):
+        """What the terminal shows: the transcript, or under wine what its console drew."""
+        return console_drawing(self.transcript) if WINDOWS else self.transcript
+
     def expect(self, text):
         """Reads the screen until text has appeared on it."""
-        self.transcript = read_until(self.master, text, self.transcript)
+        deadline = time.monotonic() + TIMEOUT
+        while text not in self.screen():
+            # Once the program has ended and its output is read, nothing more can come.
+            ended = self.process.poll() is not None
+            if not self._read(min(deadline, time.monotonic() + 0.1)) and (ended or time.monotonic() > deadline):
+                raise AssertionError(f"{text!r} never appeared; the screen shows {self.screen()!r}")
+
+    def expect_keys_read_one_by_one(self):
+        """Waits until the terminal no longer collects whole lines.
+
+        Wine's console switches the terminal when the program first reads;
+        a line typed before then would be echoed twice.
+        """
+        deadline = time.monotonic() + TIMEOUT
+        while self.mode()[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                raise AssertionError("the terminal still collects lines")
+            time.sleep(0.01)
 
     def finish(self):
         """Waits for the program to end; returns its status, the screen read to the end."""

@@ -35,6 +35,12 @@ CASES = [
 ]
 
 class TerminalWait(harness.TestCase):
+    """The program's own wait for a key, where there is no PAUSE."""
+
+    def setUp(self):
+        if harness.WINDOWS:
+            self.skipTest("under Windows the wait is PAUSE's")
+
     def reach_the_wait(self, term, lines):
         """Types each line at its prompt, then checks that the program waits."""
         for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
@@ -95,6 +101,34 @@ class TerminalWait(harness.TestCase):
             term.process.stdin.close()
             self.assertBytes(on_screen(PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")),
                              term.transcript, "screen")
+
+
+class WindowsConsole(harness.TestCase):
+    """Under Windows the wait is the command processor's PAUSE, at the console."""
+
+    def setUp(self):
+        if not harness.WINDOWS:
+            self.skipTest("only Windows has PAUSE")
+
+    def test_pause_waits_for_one_key(self):
+        typed = PROMPT_1 + b"3 4\n" + PROMPT_2
+        # name, line typed, the console's text before the key, exit status
+        for name, line, screen, status in [
+            ("after the report", b"3 4", typed + harness.report(b"3", b"4", b"12", b"14", b"5"), 0),
+            ("after a refused side", b"abc",
+             PROMPT_1 + b"abc\nGreska: prva stranica nije broj (za decimale koristite tacku, npr. 3.5).\n", 1),
+        ]:
+            with self.subTest(name), Terminal() as term:
+                term.expect(PROMPT_1)
+                term.expect_keys_read_one_by_one()
+                term.send(line + b"\r")
+                term.expect(harness.CMD_PAUSE_PROMPT)
+                time.sleep(harness.STILL_WAITING)
+                self.assertIsNone(term.process.poll(), "did not wait for a key")
+                self.assertBytes(screen + harness.CMD_PAUSE_PROMPT, term.screen(), "console")
+
+                term.send(b"x")
+                self.assertEqual(status, term.finish())
 
 
 if __name__ == "__main__":
