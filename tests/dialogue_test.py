@@ -1,7 +1,6 @@
 """The dialogue through pipes: input bytes in, exact output, error and status out."""
 
 import subprocess
-import time
 
 import harness
 from harness import PROMPT_1, PROMPT_2, report
@@ -99,8 +98,7 @@ class Dialogue(harness.TestCase):
             shown = b""
             if harness.WINDOWS:
                 shown = harness.read_until(process.stdout.fileno(), harness.CMD_PAUSE_PROMPT)
-                time.sleep(harness.STILL_WAITING)
-                self.assertIsNone(process.poll(), "did not wait for a key")
+                self.assert_still_waiting(process)
                 process.stdin.write(b"x")
                 process.stdin.flush()
             try:

@@ -68,6 +68,10 @@ class TestCase(unittest.TestCase):
         if expected != actual:
             self.fail(f"{what} differs\n  expected: {expected!r}\n  actual:   {actual!r}")
 
+    def assert_still_waiting(self, process):
+        time.sleep(STILL_WAITING)
+        self.assertIsNone(process.poll(), "did not wait for a key")
+
 
 def text(raw):
     """Output as written in text mode, with its lines ending as on Linux.

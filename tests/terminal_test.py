@@ -4,7 +4,6 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 import harness
 from harness import PAUSE_PROMPT, PROMPT_1, PROMPT_2, Terminal
@@ -18,9 +17,8 @@ def on_screen(text):
 # The user types 3 and 4, each answered at its prompt, the console echoing it.
 REPORTED = on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n"
                      + harness.report(b"3", b"4", b"12", b"14", b"5") + PAUSE_PROMPT)
-REFUSED = on_screen(PROMPT_1 + b"abc\n"
-                    + b"Greska: prva stranica nije broj (za decimale koristite tacku, npr. 3.5).\n"
-                    + PAUSE_PROMPT)
+REFUSAL = b"Greska: prva stranica nije broj (za decimale koristite tacku, npr. 3.5).\n"
+REFUSED = on_screen(PROMPT_1 + b"abc\n" + REFUSAL + PAUSE_PROMPT)
 
 # name, lines typed, how the wait is ended (keys or a signal), screen up to the wait,
 # what follows it on screen, exit status
@@ -47,11 +45,7 @@ class TerminalWait(harness.TestCase):
             term.expect(prompt)
             term.send(line + b"\n")
         term.expect(PAUSE_PROMPT)
-        self.assert_still_waiting(term)
-
-    def assert_still_waiting(self, term):
-        time.sleep(harness.STILL_WAITING)
-        self.assertIsNone(term.process.poll(), "did not wait for a key")
+        self.assert_still_waiting(term.process)
 
     def assert_ended(self, term, status, screen):
         self.assertEqual(status, term.finish())
@@ -80,7 +74,7 @@ class TerminalWait(harness.TestCase):
 
             term.send(b"fg\n")
             term.expect(b"fg\r\n")
-            self.assert_still_waiting(term)
+            self.assert_still_waiting(term.process)
             term.send(b"x")
             self.assert_ended(term, 0, REPORTED + b"[stopped]\r\nfg\r\n\r\n")
 
@@ -89,7 +83,7 @@ class TerminalWait(harness.TestCase):
         with Terminal() as term:
             self.reach_the_wait(term, [b"3", b"4"])
             term.send(b"\x1a")
-            self.assert_still_waiting(term)
+            self.assert_still_waiting(term.process)
             term.send(b"x")
             self.assert_ended(term, 0, REPORTED + b"\r\n")
 
@@ -111,20 +105,18 @@ class WindowsConsole(harness.TestCase):
             self.skipTest("only Windows has PAUSE")
 
     def test_pause_waits_for_one_key(self):
-        typed = PROMPT_1 + b"3 4\n" + PROMPT_2
         # name, line typed, the console's text before the key, exit status
         for name, line, screen, status in [
-            ("after the report", b"3 4", typed + harness.report(b"3", b"4", b"12", b"14", b"5"), 0),
-            ("after a refused side", b"abc",
-             PROMPT_1 + b"abc\nGreska: prva stranica nije broj (za decimale koristite tacku, npr. 3.5).\n", 1),
+            ("after the report", b"3 4",
+             PROMPT_1 + b"3 4\n" + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5"), 0),
+            ("after a refused side", b"abc", PROMPT_1 + b"abc\n" + REFUSAL, 1),
         ]:
             with self.subTest(name), Terminal() as term:
                 term.expect(PROMPT_1)
                 term.expect_keys_read_one_by_one()
                 term.send(line + b"\r")
                 term.expect(harness.CMD_PAUSE_PROMPT)
-                time.sleep(harness.STILL_WAITING)
-                self.assertIsNone(term.process.poll(), "did not wait for a key")
+                self.assert_still_waiting(term.process)
                 self.assertBytes(screen + harness.CMD_PAUSE_PROMPT, term.screen(), "console")
 
                 term.send(b"x")
