@@ -13,7 +13,7 @@ def refused(side, why):
     return b"Greska: " + side + b" stranica " + why
 
 
-# name, standard input, standard output, standard error, exit status
+# name, standard input (bytes, or a path opened as it), standard output, standard error, exit status
 CASES = [
     ("whole numbers", b"3\n4\n", BOTH + report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
     ("fractions", b"0.5\n1.2\n", BOTH + report(b"0.5", b"1.2", b"0.6", b"3.4", b"1.3"), b"", 0),
@@ -36,28 +36,40 @@ CASES = [
      BOTH + report(b"1e+308", b"1e+308", b"inf", b"inf", b"1.41421e+308"), b"", 0),
     ("the largest double", b"1.7976931348623157e308 0\n",
      BOTH + report(b"1.79769e+308", b"0", b"0", b"inf", b"1.79769e+308"), b"", 0),
+    ("below the smallest double: 0 and a subnormal", b"1e-400 5e-324\n",
+     BOTH + report(b"0", b"4.94066e-324", b"0", b"9.88131e-324", b"4.94066e-324"), b"", 0),
+    ("a third word is left unread", b"3 4 5\n", BOTH + report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
+    ("lines ending in CR LF", b"3\r\n4\r\n", BOTH + report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
+    ("vertical tab and form feed between", b"\v3\f4\v", BOTH + report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
 
     ("no input", b"", PROMPT_1, refused(b"prva", b"nije uneta.\n"), 1),
     ("only blanks and line breaks", b" \n\t\n", PROMPT_1, refused(b"prva", b"nije uneta.\n"), 1),
-    ("a word", b"abc 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
-    ("infinity typed out", b"inf 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
     ("exponent without digits, input ends", b"1e", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
-    ("exponent without digits, then more", b"1e 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
     ("a lone minus, input ends", b"-", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
-    ("a comma where the number begins", b",5 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
     ("too large", b"1e400 4\n", PROMPT_1, refused(b"prva", b"je prevelika.\n"), 1),
     ("too large, negative", b"-1e400 4\n", PROMPT_1, refused(b"prva", b"je prevelika.\n"), 1),
     ("too large in 401 digits", b"1" + b"0" * 400 + b" 4\n", PROMPT_1,
      refused(b"prva", b"je prevelika.\n"), 1),
     ("negative", b"-3 4\n", PROMPT_1, refused(b"prva", b"ne moze biti negativna.\n"), 1),
+    ("negative below the smallest double", b"-1e-320 4\n", PROMPT_1,
+     refused(b"prva", b"ne moze biti negativna.\n"), 1),
+
+    ("standard input a directory, which cannot be read", "/", PROMPT_1, b"Greska: ulaz nije procitan.\n", 1),
 
     ("second missing", b"3\n", BOTH, refused(b"druga", b"nije uneta.\n"), 1),
-    ("second a word", b"3\nabc\n", BOTH, refused(b"druga", NOT_A_NUMBER), 1),
-    ("decimal comma: 3 is read, the comma stops the second", b"3,5\n", BOTH,
-     refused(b"druga", NOT_A_NUMBER), 1),
     ("second too large", b"3 1e400\n", BOTH, refused(b"druga", b"je prevelika.\n"), 1),
     ("second negative", b"3 -4\n", BOTH, refused(b"druga", b"ne moze biti negativna.\n"), 1),
 ]
+
+# Words that begin like a number, or that the C library would take in part or
+# whole, are refused whole, for the side they were typed in.
+NOT_NUMBERS = [b"abc", b"3,5", b",5", b"3..5", b"12abc", b"0x10", b"inf", b"nan", b"5+3", b"-3x", b"1-2",
+               b"1e", b"1e+", b"e5", b".", b"+-1", b"1.5e3.5", b"3\x005"]
+for word in NOT_NUMBERS:
+    CASES += [
+        (f"first side {word!r}", word + b" 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+        (f"second side {word!r}", b"3\n" + word + b"\n", BOTH, refused(b"druga", NOT_A_NUMBER), 1),
+    ]
 
 
 class Dialogue(harness.TestCase):

@@ -112,17 +112,25 @@ def read_until(fd, text, shown=b""):
 
 
 def run_piped(stdin, stdout=subprocess.PIPE):
-    """Runs the program with stdin as its whole input."""
-    return Run(subprocess.run(COMMAND, input=stdin, stdout=stdout, stderr=subprocess.PIPE,
-                              env=ENV, timeout=TIMEOUT))
+    """Runs the program with stdin as its whole input: bytes, or a path to open as it."""
+    opened = os.open(stdin, os.O_RDONLY) if isinstance(stdin, str) else None
+    try:
+        return Run(subprocess.run(COMMAND, input=None if opened is not None else stdin, stdin=opened,
+                                  stdout=stdout, stderr=subprocess.PIPE, env=ENV, timeout=TIMEOUT))
+    finally:
+        if opened is not None:
+            os.close(opened)
 
 
 # A shell's job control, reduced to one job: it runs the program in a process
-# group of its own in the foreground, says "[stopped]" once the program has
-# stopped, and continues it in the foreground when "fg" is typed.
+# group of its own in the foreground. Once the program has stopped, it takes
+# the terminal back and puts its own mode back, as bash does, and says
+# "[stopped]"; then "fg" continues the job in the foreground, and "kill" ends
+# it as `kill %1` does, with SIGTERM and SIGCONT, leaving it in the background.
 JOB_SHELL = r"""
-import os, signal, sys
+import os, signal, sys, termios
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+own_mode = termios.tcgetattr(0)
 pid = os.fork()
 if pid == 0:
     os.setpgid(0, 0)
@@ -139,13 +147,22 @@ while True:
     if not os.WIFSTOPPED(status):
         break
     os.tcsetpgrp(0, os.getpgrp())
+    termios.tcsetattr(0, termios.TCSADRAIN, own_mode)
     print("[stopped]", flush=True)
-    while sys.stdin.readline() != "fg\n":
-        pass
-    os.tcsetpgrp(0, pid)
+    command = sys.stdin.readline()
+    if command == "kill\n":
+        os.killpg(pid, signal.SIGTERM)
+    else:
+        os.tcsetpgrp(0, pid)
     os.killpg(pid, signal.SIGCONT)
-sys.exit(os.waitstatus_to_exitcode(status) & 0xFF)
+sys.exit(128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status))
 """
+
+
+def job_of(shell):
+    """The program that the job shell runs."""
+    with open(f"/proc/{shell.pid}/task/{shell.pid}/children") as children:
+        return int(children.read().split()[0])
 
 
 def _take_terminal():
@@ -196,13 +213,13 @@ class Terminal:
     what is left in its input after the program has gone.
     """
 
-    def __init__(self, stdin=None, argv=None):
+    def __init__(self, stdin=None, argv=None, stdout=None):
         self.master, self.slave = os.openpty()
         self.mode_before = termios.tcgetattr(self.slave)
         self.transcript = b""
         self.process = subprocess.Popen(
             argv or COMMAND, stdin=self.slave if stdin is None else stdin,
-            stdout=self.slave, stderr=self.slave, env=ENV,
+            stdout=self.slave if stdout is None else stdout, stderr=self.slave, env=ENV,
             start_new_session=True, preexec_fn=_take_terminal if stdin is None else None)
 
     def close(self):

@@ -4,6 +4,8 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
+import time
 
 import harness
 from harness import PAUSE_PROMPT, PROMPT_1, PROMPT_2, Terminal
@@ -20,17 +22,28 @@ REPORTED = on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n"
 REFUSAL = b"Greska: prva stranica nije broj (za decimale koristite tacku, npr. 3.5).\n"
 REFUSED = on_screen(PROMPT_1 + b"abc\n" + REFUSAL + PAUSE_PROMPT)
 
-# name, lines typed, how the wait is ended (keys or a signal), screen up to the wait,
-# what follows it on screen, exit status
+# name, lines typed, how the wait is ended (keys in one write, pieces written a
+# few milliseconds apart, or a signal), screen up to the wait, what follows it
+# on screen, exit status
 CASES = [
     ("a letter key", [b"3", b"4"], b"x", REPORTED, b"\r\n", 0),
     ("an arrow key, three bytes", [b"3", b"4"], b"\x1b[A", REPORTED, b"\r\n", 0),
+    ("an arrow key in three pieces, as over a slow link", [b"3", b"4"], [b"\x1b", b"[", b"A"],
+     REPORTED, b"\r\n", 0),
     ("a function key, five bytes", [b"3", b"4"], b"\x1b[15~", REPORTED, b"\r\n", 0),
+    ("a paste of a few kilobytes", [b"3", b"4"], [b"echo pasted\n" * 150] * 2, REPORTED, b"\r\n", 0),
     ("Enter", [b"3", b"4"], b"\r", REPORTED, b"\r\n", 0),
+    ("Ctrl+S, not taken for flow control", [b"3", b"4"], b"\x13", REPORTED, b"\r\n", 0),
+    ("Ctrl+Q", [b"3", b"4"], b"\x11", REPORTED, b"\r\n", 0),
+    ("Ctrl+V, not taken to quote the next key", [b"3", b"4"], b"\x16", REPORTED, b"\r\n", 0),
     ("Ctrl+C", [b"3", b"4"], b"\x03", REPORTED, b"", -signal.SIGINT),
     ("killed", [b"3", b"4"], signal.SIGTERM, REPORTED, b"", -signal.SIGTERM),
+    ("SIGUSR1", [b"3", b"4"], signal.SIGUSR1, REPORTED, b"", -signal.SIGUSR1),
+    ("SIGALRM", [b"3", b"4"], signal.SIGALRM, REPORTED, b"", -signal.SIGALRM),
+    ("hung up", [b"3", b"4"], signal.SIGHUP, REPORTED, b"", -signal.SIGHUP),
     ("after a refused side", [b"abc"], b"x", REFUSED, b"\r\n", 1),
 ]
+
 
 class TerminalWait(harness.TestCase):
     """The program's own wait for a key, where there is no PAUSE."""
@@ -51,6 +64,7 @@ class TerminalWait(harness.TestCase):
         self.assertEqual(status, term.finish())
         self.assertBytes(screen, term.transcript, "screen")
         self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+        self.assertBytes(b"", term.leftover_input(), "input left for the shell")
 
     def test_wait_for_a_key(self):
         for name, lines, ending, screen, after, status in CASES:
@@ -60,23 +74,42 @@ class TerminalWait(harness.TestCase):
 
                 if isinstance(ending, bytes):
                     term.send(ending)
+                elif isinstance(ending, list):
+                    for piece in ending:
+                        term.send(piece)
+                        time.sleep(0.005)
                 else:
                     term.process.send_signal(ending)
                 self.assert_ended(term, status, screen + after)
-                self.assertBytes(b"", term.leftover_input(), "input left for the shell")
 
-    def test_ctrl_z_stops_the_wait_and_fg_resumes_it(self):
+    def test_stopped_then_continued_waits_again(self):
+        # The job shell puts its own mode back while the job is stopped, so the
+        # wait must take the terminal again, and say again that it waits.
+        for name, stop in [
+            ("Ctrl+Z", lambda term: term.send(b"\x1a")),
+            ("SIGSTOP from elsewhere", lambda term: os.kill(harness.job_of(term.process), signal.SIGSTOP)),
+        ]:
+            with self.subTest(name), Terminal(argv=[sys.executable, "-c", harness.JOB_SHELL, harness.PROGRAM]) as term:
+                self.reach_the_wait(term, [b"3", b"4"])
+                stop(term)
+                term.expect(b"[stopped]\r\n")
+                self.assertEqual(term.mode_before, term.mode(), "terminal settings while stopped")
+
+                term.send(b"fg\n")
+                term.expect(b"fg\r\n\r" + PAUSE_PROMPT)
+                self.assert_still_waiting(term.process)
+                term.send(b"x")
+                self.assert_ended(term, 0, REPORTED + b"[stopped]\r\nfg\r\n\r" + PAUSE_PROMPT + b"\r\n")
+
+    def test_stopped_then_killed_ends_at_once(self):
         with Terminal(argv=[sys.executable, "-c", harness.JOB_SHELL, harness.PROGRAM]) as term:
             self.reach_the_wait(term, [b"3", b"4"])
             term.send(b"\x1a")
             term.expect(b"[stopped]\r\n")
-            self.assertEqual(term.mode_before, term.mode(), "terminal settings while stopped")
-
-            term.send(b"fg\n")
-            term.expect(b"fg\r\n")
-            self.assert_still_waiting(term.process)
-            term.send(b"x")
-            self.assert_ended(term, 0, REPORTED + b"[stopped]\r\nfg\r\n\r\n")
+            term.send(b"kill\n")
+            started = time.monotonic()
+            self.assert_ended(term, 128 + signal.SIGTERM, REPORTED + b"[stopped]\r\nkill\r\n")
+            self.assertLess(time.monotonic() - started, 1, "the job went on after it was killed")
 
     def test_ctrl_z_without_job_control_keeps_waiting(self):
         # Here nobody could continue the program, so the system does not stop it.
@@ -87,14 +120,23 @@ class TerminalWait(harness.TestCase):
             term.send(b"x")
             self.assert_ended(term, 0, REPORTED + b"\r\n")
 
-    def test_no_wait_when_input_is_piped_and_output_is_the_terminal(self):
-        with Terminal(stdin=subprocess.PIPE) as term:
+    def test_no_wait_where_the_input_or_the_report_is_not_on_the_terminal(self):
+        report = PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")
+        with self.subTest("input piped, report on the terminal"), Terminal(stdin=subprocess.PIPE) as term:
             term.process.stdin.write(b"3 4\n")
             term.process.stdin.flush()
             self.assertEqual(0, term.finish())
             term.process.stdin.close()
-            self.assertBytes(on_screen(PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")),
-                             term.transcript, "screen")
+            self.assertBytes(on_screen(report), term.transcript, "screen")
+
+        with self.subTest("typed at the terminal, report to a file"), tempfile.TemporaryFile() as file:
+            with Terminal(stdout=file) as term:
+                term.send(b"3\n4\n")
+                self.assertEqual(0, term.finish())
+                self.assertBytes(b"3\r\n4\r\n", term.transcript, "screen")
+                self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+            file.seek(0)
+            self.assertBytes(report, file.read(), "the file")
 
 
 class WindowsConsole(harness.TestCase):
@@ -110,6 +152,9 @@ class WindowsConsole(harness.TestCase):
             ("after the report", b"3 4",
              PROMPT_1 + b"3 4\n" + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5"), 0),
             ("after a refused side", b"abc", PROMPT_1 + b"abc\n" + REFUSAL, 1),
+            # A double press of Enter: the second is typed ahead of PAUSE.
+            ("after the report, Enter pressed twice", b"3 4\r",
+             PROMPT_1 + b"3 4\n" + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5"), 0),
         ]:
             with self.subTest(name), Terminal() as term:
                 term.expect(PROMPT_1)
