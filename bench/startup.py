@@ -1,12 +1,18 @@
-"""Start-up benchmark: the program on piped input "3 4" against an empty,
-statically linked C program, the floor that no process can beat.
+"""Start-up benchmark: the program on piped input "3 4" against an empty C
+program linked as the program is, the floor that no process can beat.
 
-    python3 startup.py PIPED EMPTY PROGRAM
+    python3 startup.py PIPED EMPTY PROGRAM [WINDOWS_PROGRAM]
 
 The two are timed in turn by hyperfine, several rounds each, and their
 instructions counted by callgrind, which repeats to the instruction on a noisy
-machine; peak memory is the largest resident size of a run.
+machine; peak memory is the largest resident size of a run. Every run has an
+empty environment: the C library scans it at start-up, and the caller's would
+add the same cost to both and hide the difference. The Windows program, if
+built, is weighed against its target size.
 """
+
+# Every program run here gets no environment.
+NO_ENVIRONMENT = {}
 
 import json
 import os
@@ -22,8 +28,11 @@ INPUT = "3 4"
 ROUNDS = 20
 RUNS = 100  # per program and round
 WARMUP = 10
-WALL_TARGET = 1.25
-INSTRUCTION_TARGET = 3.0
+# What the program may cost beyond the floor.
+WALL_TARGET = 1.05
+INSTRUCTION_TARGET = 2.0
+MEMORY_TARGET = 1.5
+WINDOWS_SIZE_TARGET = 256 * 1024
 
 
 def need(tool):
@@ -49,7 +58,7 @@ def hyperfine(commands, rounds):
             done = subprocess.run([need("hyperfine"), "--shell=none", "--style=none", "--warmup", str(WARMUP),
                                    "--runs", str(RUNS), "--export-json", export]
                                   + [shlex.join(commands[name]) for name in order],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=NO_ENVIRONMENT)
             if done.returncode != 0:
                 sys.exit(f"hyperfine failed:\n{done.stderr}")
             with open(export) as results:
@@ -63,22 +72,29 @@ def peak_memory(piped, program):
     largest = 0
     for _ in range(5):
         done = subprocess.run([piped, "--peak", INPUT, program], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, check=True)
+                              stderr=subprocess.PIPE, check=True, env=NO_ENVIRONMENT)
         largest = max(largest, int(done.stderr))
     return largest
 
 
 def instructions(program):
-    """The instructions that one run on the input executes in user space."""
+    """The instructions that one run on the input executes in user space, with no environment."""
     done = subprocess.run([need("valgrind"), "--tool=callgrind", "--callgrind-out-file=/dev/null", program],
-                          input=INPUT.encode(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+                          input=INPUT.encode(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True,
+                          env=NO_ENVIRONMENT)
     return int(re.search(rb"Collected : (\d+)", done.stderr).group(1))
 
 
+def spread(values, scale=1.0, unit="x", digits=2):
+    """The lowest and the highest of the rounds' values."""
+    return f"{min(values) * scale:.{digits}f}{unit} to {max(values) * scale:.{digits}f}{unit}"
+
+
 def main():
-    if len(sys.argv) != 4:
-        sys.exit(f"usage: {sys.argv[0]} PIPED EMPTY PROGRAM")
-    piped, empty, program = map(os.path.abspath, sys.argv[1:])
+    if len(sys.argv) not in (4, 5):
+        sys.exit(f"usage: {sys.argv[0]} PIPED EMPTY PROGRAM [WINDOWS_PROGRAM]")
+    piped, empty, program = map(os.path.abspath, sys.argv[1:4])
+    windows = sys.argv[4] if len(sys.argv) == 5 else None
     name = os.path.basename(program)
 
     # hyperfine gives its commands no input, so both go through the launcher
@@ -90,26 +106,36 @@ def main():
     }, ROUNDS)
     # Each ratio is taken within a round, where the machine was the same for
     # all three, and the median of the rounds' ratios is reported.
-    wall = {name: statistics.median(r[name] for r in rounds) for name in rounds[0]}
+    wall = {key: statistics.median(r[key] for r in rounds) for key in rounds[0]}
     own = [r["program"] - (r["empty"] - r["floor"]) for r in rounds]
-    ratio_in = sorted(r["program"] / r["empty"] for r in rounds)
-    ratio_out = sorted(o / r["floor"] for o, r in zip(own, rounds))
+    ratio_in = [r["program"] / r["empty"] for r in rounds]
+    ratio_out = [o / r["floor"] for o, r in zip(own, rounds)]
+    extra = [r["program"] - r["empty"] for r in rounds]
     memory = {"empty": peak_memory(piped, empty), "program": peak_memory(piped, program)}
     counted = {"empty": instructions(empty), "program": instructions(program)}
+    size = {"empty": os.path.getsize(empty), "program": os.path.getsize(program)}
 
-    print(f"{ROUNDS} rounds of {RUNS} runs each; input {INPUT!r} through a pipe; "
+    print(f"{ROUNDS} rounds of {RUNS} runs each; input {INPUT!r} through a pipe, no environment; "
           "each wall time ratio is the median of the rounds' own\n")
-    print(f"{'':34}{'empty program':>16}{name:>16}{'ratio':>10}{'target':>9}")
-    print(f"{'median wall time, launcher in':34}{wall['empty'] * 1e6:13.0f} us{wall['program'] * 1e6:13.0f} us"
-          f"{statistics.median(ratio_in):9.2f}x")
-    print(f"{'median wall time, launcher out':34}{wall['floor'] * 1e6:13.0f} us"
-          f"{statistics.median(own) * 1e6:13.0f} us{statistics.median(ratio_out):9.2f}x{WALL_TARGET:8.2f}x")
-    print(f"{'instructions in user space':34}{counted['empty']:16,}{counted['program']:16,}"
-          f"{counted['program'] / counted['empty']:9.2f}x{INSTRUCTION_TARGET:8.2f}x")
-    print(f"{'peak memory':34}{memory['empty']:12,} KiB{memory['program']:12,} KiB"
-          f"{memory['program'] / memory['empty']:9.2f}x")
-    print(f"\nwall time ratios of the rounds: {ratio_in[0]:.2f}x to {ratio_in[-1]:.2f}x with the launcher in, "
-          f"{ratio_out[0]:.2f}x to {ratio_out[-1]:.2f}x with it out")
+    print(f"{'':32}{'empty program':>16}{name:>16}{'ratio':>9}{'target':>9}{'difference':>14}")
+    print(f"{'median wall time, launcher in':32}{wall['empty'] * 1e6:13.0f} us{wall['program'] * 1e6:13.0f} us"
+          f"{statistics.median(ratio_in):8.2f}x{'':9}{statistics.median(extra) * 1e6:+11.0f} us")
+    print(f"{'median wall time, launcher out':32}{wall['floor'] * 1e6:13.0f} us"
+          f"{statistics.median(own) * 1e6:13.0f} us{statistics.median(ratio_out):8.2f}x{WALL_TARGET:8.2f}x")
+    print(f"{'instructions in user space':32}{counted['empty']:16,}{counted['program']:16,}"
+          f"{counted['program'] / counted['empty']:8.2f}x{INSTRUCTION_TARGET:8.2f}x"
+          f"{counted['program'] - counted['empty']:+14,}")
+    print(f"{'peak memory':32}{memory['empty']:12,} KiB{memory['program']:12,} KiB"
+          f"{memory['program'] / memory['empty']:8.2f}x{MEMORY_TARGET:8.2f}x"
+          f"{memory['program'] - memory['empty']:+10,} KiB")
+    print(f"{'size':32}{size['empty']:14,} B{size['program']:14,} B{size['program'] / size['empty']:8.2f}x")
+    if windows and os.path.exists(windows):
+        print(f"{'size of ' + os.path.basename(windows):32}{'':16}{os.path.getsize(windows):14,} B{'':9}"
+              f"{WINDOWS_SIZE_TARGET // 1024:6} KiB")
+    else:
+        print("(the Windows program is not built: cmake --build --preset windows, then run this again)")
+    print(f"\nacross the rounds: wall time ratio {spread(ratio_in)} with the launcher in, "
+          f"{spread(ratio_out)} with it out; difference {spread(extra, 1e6, ' us', 0)}")
 
 
 if __name__ == "__main__":
