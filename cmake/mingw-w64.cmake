@@ -9,8 +9,11 @@ set(CMAKE_C_COMPILER ${triple}-gcc)
 set(CMAKE_CXX_COMPILER ${triple}-g++)
 set(CMAKE_RC_COMPILER ${triple}-windres)
 
-# Libraries and headers come from the cross toolchain only; programs that run
-# during the build come from this machine.
+# Libraries and headers come from the cross toolchain's own root only (where
+# Debian and Ubuntu put it); programs that run during the build come from this
+# machine.
+set(MINGW_ROOT /usr/${triple} CACHE PATH "The mingw-w64 headers and libraries")
+set(CMAKE_FIND_ROOT_PATH ${MINGW_ROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

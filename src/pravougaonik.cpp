@@ -9,6 +9,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+// Output is not checked write by write: standard output keeps its error state,
+// which the dialogue checks once the report is out, and a message that cannot
+// reach standard error has nowhere else to go.
+static void write_out(const char* text) { (void)std::fputs(text, stdout); }
+static void flush_out() { (void)std::fflush(stdout); }
+static void write_error(const char* text) { (void)std::fputs(text, stderr); }
 
 // ---- The wait at the end: the one place where the platforms differ ---------
 
@@ -24,7 +32,7 @@ static void wait_for_key() {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     if (GetConsoleMode(input, &mode) != 0) FlushConsoleInputBuffer(input);
-    std::system("PAUSE");
+    (void)std::system("PAUSE");  // nothing to do if there is no PAUSE
 }
 
 #else
@@ -71,7 +79,7 @@ static void on_end(int sig) {
     const int saved_errno = errno;
     set_mode(saved_mode);
     set_handler(sig, SIG_DFL);
-    raise(sig);
+    (void)raise(sig);
     errno = saved_errno;
 }
 
@@ -84,22 +92,31 @@ static void on_stop(int sig) {
     sigemptyset(&stop);
     sigaddset(&stop, sig);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(sig);  // returns once continued, or at once where no shell could continue it
+    (void)raise(sig);  // returns once continued, or at once where no shell could continue it
     set_handler(sig, on_stop);
     set_mode(wait_mode);
     errno = saved_errno;
 }
 
+// Writes to standard output from a handler, where stdio may not be used.
+static void write_all(const char* text) {
+    for (std::size_t left = std::strlen(text); left > 0;) {
+        const ssize_t written = write(STDOUT_FILENO, text, left);
+        if (written <= 0) return;
+        text += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
 // Continued after any stop, Ctrl+Z or SIGSTOP, whose shell may have put its
-// own mode back: the wait takes the terminal again and shows it is waiting.
+// own mode back: the wait takes the terminal again and shows its prompt again
+// at the start of the line, where the shell has left the cursor.
 static void on_continue(int /*sig*/) {
     const int saved_errno = errno;
     if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode);
-        static const char again[] = "\r";
-        if (write(STDOUT_FILENO, again, sizeof again - 1) > 0) {
-            write(STDOUT_FILENO, wait_prompt, sizeof wait_prompt - 1);
-        }
+        write_all("\r");
+        write_all(wait_prompt);
     }
     errno = saved_errno;
 }
@@ -159,8 +176,8 @@ static void wait_for_key() {
     wait_mode.c_cc[VMIN] = 1;
     wait_mode.c_cc[VTIME] = 0;
 
-    std::fputs(wait_prompt, stdout);
-    std::fflush(stdout);
+    write_out(wait_prompt);
+    flush_out();
 
     // All handlers go in at once, so that none runs before the others are set.
     sigset_t all;
@@ -195,8 +212,8 @@ static void wait_for_key() {
     set_mode(saved_mode);
     for (std::size_t i = 0; i < taken_count; ++i) sigaction(taken[i].number, &taken[i].before, nullptr);
     sigprocmask(SIG_SETMASK, &unblocked, nullptr);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+    write_out("\n");
+    flush_out();
 }
 
 #endif
@@ -257,21 +274,21 @@ static Word next_word(char*& word, std::size_t& length) {
 }
 
 static bool refuse(const char* side, const char* why) {
-    std::fprintf(stderr, "Greska: %s stranica %s\n", side, why);
+    (void)std::fprintf(stderr, "Greska: %s stranica %s\n", side, why);
     return false;
 }
 
 // Reads one side, "prva" or "druga"; a side that cannot be used is refused
 // with one line on standard error.
 static bool read_side(const char* side, double& value) {
-    std::fflush(stdout);  // the prompt, before the read waits
+    flush_out();  // the prompt, before the read waits
     char* word = nullptr;
     std::size_t length = 0;
     switch (next_word(word, length)) {
     case Word::none:
         return refuse(side, "nije uneta.");
     case Word::unreadable:
-        std::fputs("Greska: ulaz nije procitan.\n", stderr);
+        write_error("Greska: ulaz nije procitan.\n");
         return false;
     case Word::read:
         break;
@@ -291,27 +308,27 @@ static bool read_side(const char* side, double& value) {
 static int dialogue() {
     double a = 0;
     double b = 0;
-    std::fputs("Unesite prvu stranicu pravougaonika->", stdout);
+    write_out("Unesite prvu stranicu pravougaonika->");
     if (!read_side("prva", a)) return EXIT_FAILURE;
-    std::fputs("Unesite drugu stranicu pravougaonika->", stdout);
+    write_out("Unesite drugu stranicu pravougaonika->");
     if (!read_side("druga", b)) return EXIT_FAILURE;
 
     // %g is six significant digits, the report's notation for every number.
-    std::printf("Stranice pravougaonika su: \na =%g\nb =%g\n", a, b);
-    std::fflush(stdout);
-    std::printf("Povrsina =%g\n", a * b);
-    std::fflush(stdout);
-    std::printf("Obim =%g\n", 2 * (a + b));
-    std::fflush(stdout);
+    (void)std::printf("Stranice pravougaonika su: \na =%g\nb =%g\n", a, b);
+    flush_out();
+    (void)std::printf("Povrsina =%g\n", a * b);
+    flush_out();
+    (void)std::printf("Obim =%g\n", 2 * (a + b));
+    flush_out();
     // hypot, unlike the square root of the sum of squares, neither overflows
     // nor underflows where the diagonal itself fits in a double.
-    std::printf("Dijagonala =%g\n", std::hypot(a, b));
-    std::fflush(stdout);
-    std::fputs("Program napravio: Brenvolt\n", stdout);
-    std::fflush(stdout);
+    (void)std::printf("Dijagonala =%g\n", std::hypot(a, b));
+    flush_out();
+    write_out("Program napravio: Brenvolt\n");
+    flush_out();
 
     if (std::ferror(stdout) != 0) {
-        std::fputs("Greska: izvestaj nije ispisan.\n", stderr);
+        write_error("Greska: izvestaj nije ispisan.\n");
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

@@ -1,6 +1,8 @@
 """The dialogue through pipes: input bytes in, exact output, error and status out."""
 
+import os
 import subprocess
+import unittest
 
 import harness
 from harness import PROMPT_1, PROMPT_2, report
@@ -76,6 +78,8 @@ class Dialogue(harness.TestCase):
     def test_cases(self):
         for name, stdin, stdout, stderr, status in CASES:
             with self.subTest(name, stdin=stdin):
+                if isinstance(stdin, str) and harness.NATIVE_WINDOWS:
+                    self.skipTest("Windows cannot open a directory as a file")
                 done = harness.run_piped(stdin)
                 self.assertBytes(stdout, done.stdout, "standard output")
                 self.assertBytes(harness.PIPED_PAUSE, done.paused, "the wait's prompt after it")
@@ -88,6 +92,7 @@ class Dialogue(harness.TestCase):
         self.assertBytes((BOTH + report(b"3", b"4", b"12", b"14", b"5")).replace(b"\n", line_end)
                          + harness.PIPED_PAUSE, done.raw_stdout, "standard output as written")
 
+    @unittest.skipUnless(os.path.exists("/dev/full"), "no device that is always full")
     def test_output_that_cannot_be_written_is_a_failure(self):
         # name, standard input, standard error
         for name, stdin, stderr in [

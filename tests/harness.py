@@ -5,25 +5,36 @@ Each suite is started as `python3 SUITE.py [--emulator COMMAND]... PROGRAM
 program.
 """
 
-import fcntl
 import os
 import re
 import select
 import subprocess
 import sys
-import termios
+import threading
 import time
 import unittest
 
+try:
+    import fcntl
+    import termios
+except ImportError:  # Windows: no pseudo-terminals, and the suites that need them skip
+    fcntl = termios = None
+
 PROGRAM = None
 COMMAND = None  # what starts the program: the emulator, if any, then PROGRAM
-WINDOWS = False
+WINDOWS = False  # the program is a Windows one, run natively or under wine
 PIPED_PAUSE = b""  # what the wait at the end writes when the input is piped
+NATIVE_WINDOWS = os.name == "nt"
+NO_TERMINALS = "no pseudo-terminals here" if termios is None else None
 
 # A fixed environment, so that nothing on the machine can change the output;
-# the sanitizers' and wine's settings pass through.
+# the sanitizers' and wine's settings pass through, and so does what Windows
+# needs to start its command processor.
 ENV = {"PATH": os.defpath, "LC_ALL": "C", "TERM": "dumb"}
-ENV.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS") or k.startswith("WINE")})
+ENV.update({k: v for k, v in os.environ.items()
+            if k.endswith("SAN_OPTIONS") or k.startswith("WINE") or k.upper() in ("SYSTEMROOT", "COMSPEC")})
+if NATIVE_WINDOWS:
+    ENV["PATH"] = os.environ.get("PATH", "")
 
 TIMEOUT = 30
 STILL_WAITING = 0.3  # seconds for which a waiting program must keep waiting untouched
@@ -31,9 +42,9 @@ STILL_WAITING = 0.3  # seconds for which a waiting program must keep waiting unt
 PROMPT_1 = b"Unesite prvu stranicu pravougaonika->"
 PROMPT_2 = b"Unesite drugu stranicu pravougaonika->"
 PAUSE_PROMPT = b"Pritisnite bilo koji taster za nastavak . . . "
-# What the Windows command processor's PAUSE writes: wine's own prompt, in the
-# English that the fixed locale gives.
-CMD_PAUSE_PROMPT = b"Press any key to continue... "
+# What the Windows command processor's PAUSE writes, in English: wine's own
+# prompt in the fixed locale, or that of Windows' cmd.
+CMD_PAUSE_PROMPT = b"Press any key to continue . . . " if NATIVE_WINDOWS else b"Press any key to continue... "
 
 
 def report(a, b, area, perimeter, diagonal):
@@ -98,16 +109,22 @@ class Run:
 
 
 def read_until(fd, text, shown=b""):
-    """Reads a running program's output from fd until text has appeared in it."""
+    """Reads a running program's output from fd until text has appeared in it.
+
+    One byte at a time, so that nothing after text is taken; Windows cannot
+    wait on a pipe with select, so a reader thread waits there.
+    """
     deadline = time.monotonic() + TIMEOUT
     while text not in shown:
-        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
-        if not ready:
+        got = []
+        reader = threading.Thread(target=lambda: got.append(os.read(fd, 1)), daemon=True)
+        reader.start()
+        reader.join(max(0.0, deadline - time.monotonic()))
+        if not got:
             raise AssertionError(f"{text!r} never appeared; the output shows {shown!r}")
-        chunk = os.read(fd, 4096)
-        if not chunk:
+        if not got[0]:
             raise AssertionError(f"the output ended before {text!r}; it shows {shown!r}")
-        shown += chunk
+        shown += got[0]
     return shown
 
 

@@ -11,6 +11,10 @@ import harness
 from harness import PAUSE_PROMPT, PROMPT_1, PROMPT_2, Terminal
 
 
+# Signals that Windows lacks stand as 0 there, where these tests skip.
+SIGHUP, SIGUSR1, SIGALRM = (getattr(signal, name, 0) for name in ("SIGHUP", "SIGUSR1", "SIGALRM"))
+
+
 def on_screen(text):
     # The terminal turns each line break the program writes into CR LF.
     return text.replace(b"\n", b"\r\n")
@@ -38,9 +42,9 @@ CASES = [
     ("Ctrl+V, not taken to quote the next key", [b"3", b"4"], b"\x16", REPORTED, b"\r\n", 0),
     ("Ctrl+C", [b"3", b"4"], b"\x03", REPORTED, b"", -signal.SIGINT),
     ("killed", [b"3", b"4"], signal.SIGTERM, REPORTED, b"", -signal.SIGTERM),
-    ("SIGUSR1", [b"3", b"4"], signal.SIGUSR1, REPORTED, b"", -signal.SIGUSR1),
-    ("SIGALRM", [b"3", b"4"], signal.SIGALRM, REPORTED, b"", -signal.SIGALRM),
-    ("hung up", [b"3", b"4"], signal.SIGHUP, REPORTED, b"", -signal.SIGHUP),
+    ("SIGUSR1", [b"3", b"4"], SIGUSR1, REPORTED, b"", -SIGUSR1),
+    ("SIGALRM", [b"3", b"4"], SIGALRM, REPORTED, b"", -SIGALRM),
+    ("hung up", [b"3", b"4"], SIGHUP, REPORTED, b"", -SIGHUP),
     ("after a refused side", [b"abc"], b"x", REFUSED, b"\r\n", 1),
 ]
 
@@ -51,6 +55,8 @@ class TerminalWait(harness.TestCase):
     def setUp(self):
         if harness.WINDOWS:
             self.skipTest("under Windows the wait is PAUSE's")
+        if harness.NO_TERMINALS:
+            self.skipTest(harness.NO_TERMINALS)
 
     def reach_the_wait(self, term, lines):
         """Types each line at its prompt, then checks that the program waits."""
@@ -145,6 +151,8 @@ class WindowsConsole(harness.TestCase):
     def setUp(self):
         if not harness.WINDOWS:
             self.skipTest("only Windows has PAUSE")
+        if harness.NO_TERMINALS:
+            self.skipTest(harness.NO_TERMINALS)
 
     def test_pause_waits_for_one_key(self):
         # name, line typed, the console's text before the key, exit status

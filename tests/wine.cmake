@@ -1,13 +1,30 @@
-# Starts or stops the wine that the Windows tests run under:
-#   cmake -D ACTION=start -D WINE=... -D WINESERVER=... -P wine.cmake
-#   cmake -D ACTION=stop -D WINESERVER=... -P wine.cmake
-# WINEPREFIX names the prefix; starting makes it anew.
+# Starts or stops the wine that the Windows tests run under, in a prefix of
+# their own inside a build tree:
+#   cmake -D ACTION=start -D WINE=... -D WINESERVER=... -D BUILD_TREE=... -D PREFIX=... -P wine.cmake
+#   cmake -D ACTION=stop -D WINESERVER=... -D BUILD_TREE=... -D PREFIX=... -P wine.cmake
+# Starting makes the prefix anew, so the script refuses any prefix that is not
+# inside the build tree: a user's own prefix (~/.wine) holds their programs.
 
-if(NOT DEFINED ENV{WINEPREFIX})
-    message(FATAL_ERROR "WINEPREFIX is not set")
+foreach(variable IN ITEMS ACTION WINESERVER BUILD_TREE PREFIX)
+    if(NOT DEFINED ${variable})
+        message(FATAL_ERROR "${variable} is not given")
+    endif()
+endforeach()
+if(NOT EXISTS "${BUILD_TREE}/CMakeCache.txt")
+    message(FATAL_ERROR "${BUILD_TREE} is not a build tree")
 endif()
-set(prefix "$ENV{WINEPREFIX}")
+# Compared after resolving links and "..", so that neither can lead outside.
+file(REAL_PATH "${BUILD_TREE}" tree)
+cmake_path(GET PREFIX PARENT_PATH parent)
+file(REAL_PATH "${parent}" parent)
+cmake_path(GET PREFIX FILENAME name)
+set(prefix "${parent}/${name}")
+cmake_path(IS_PREFIX tree "${parent}" NORMALIZE inside)
+if(NOT inside OR name STREQUAL "" OR name STREQUAL "." OR name STREQUAL ".." OR IS_SYMLINK "${prefix}")
+    message(FATAL_ERROR "refusing the wine prefix ${PREFIX}: it is not inside the build tree ${BUILD_TREE}")
+endif()
 set(log "${prefix}.log")
+set(ENV{WINEPREFIX} "${prefix}")
 
 execute_process(COMMAND ${WINESERVER} -k OUTPUT_QUIET ERROR_QUIET)
 if(ACTION STREQUAL "stop")

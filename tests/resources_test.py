@@ -1,0 +1,128 @@
+"""What the Windows program tells Explorer about itself, read back from the .exe.
+
+    python3 resources_test.py VERSION PROGRAM.exe
+
+Its version resource, its manifest and its icon, read from the PE file's
+resource section with nothing but the standard library.
+"""
+
+import struct
+import sys
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+SUPPORTED_OS = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
+
+
+def resources(image):
+    """The resources of a PE image: {(type, id): bytes}, the first language of each."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    if image[pe:pe + 4] != b"PE\0\0":
+        raise ValueError("not a PE file")
+    sections, optional_size = struct.unpack_from("<H12xH", image, pe + 6)
+    optional = pe + 24
+    if struct.unpack_from("<H", image, optional)[0] != 0x20B:
+        raise ValueError("not a 64-bit PE file")
+    resource_rva = struct.unpack_from("<I", image, optional + 112 + 2 * 8)[0]
+    table = [struct.unpack_from("<8sIIII", image, optional + optional_size + 40 * i) for i in range(sections)]
+
+    def offset(rva):
+        for _, size, address, raw_size, raw in table:
+            if address <= rva < address + max(size, raw_size):
+                return raw + rva - address
+        raise ValueError(f"RVA {rva:#x} is in no section")
+
+    root = offset(resource_rva)
+
+    def entries(directory):
+        named, numbered = struct.unpack_from("<12xHH", image, root + directory)
+        for i in range(named + numbered):
+            name, target = struct.unpack_from("<II", image, root + directory + 16 + 8 * i)
+            yield name, target
+
+    found = {}
+    for kind, types in entries(0):
+        for name, names in entries(types & 0x7FFFFFFF):
+            _, leaf = next(entries(names & 0x7FFFFFFF))
+            rva, size = struct.unpack_from("<II", image, root + leaf)
+            found[(kind, name)] = image[offset(rva):offset(rva) + size]
+    return found
+
+
+def version_strings(block):
+    """The fixed version and the strings of a VS_VERSIONINFO block."""
+    strings = {}
+
+    def walk(at, end):
+        while at < end:
+            length, value_length, text = struct.unpack_from("<HHH", block, at)
+            key_end = at + 6
+            while block[key_end:key_end + 2] != b"\0\0":
+                key_end += 2
+            key = block[at + 6:key_end].decode("utf-16-le")
+            value_at = (key_end + 2 + 3) & ~3
+            value_size = value_length * 2 if text else value_length
+            if key == "VS_VERSION_INFO":
+                strings["(fixed)"] = struct.unpack_from("<13I", block, value_at)
+            elif text and value_length:
+                strings[key] = block[value_at:value_at + value_size].decode("utf-16-le").rstrip("\0")
+            walk((value_at + value_size + 3) & ~3, at + length)
+            at = (at + length + 3) & ~3
+
+    walk(0, len(block))
+    return strings
+
+
+class Resources(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(PROGRAM, "rb") as file:
+            cls.found = resources(file.read())
+
+    def test_version(self):
+        strings = version_strings(self.found[(RT_VERSION, 1)])
+        self.assertEqual({
+            "FileDescription": "Povrsina, obim i dijagonala pravougaonika",
+            "ProductName": "pravougaonik",
+            "FileVersion": VERSION,
+            "ProductVersion": VERSION,
+            "LegalCopyright": "Copyright (c) 2026 the pravougaonik authors",
+            "OriginalFilename": "pravougaonik.exe",
+        }, {key: strings.get(key) for key in ("FileDescription", "ProductName", "FileVersion", "ProductVersion",
+                                              "LegalCopyright", "OriginalFilename")})
+        fixed = strings["(fixed)"]
+        self.assertEqual(0xFEEF04BD, fixed[0], "no fixed version information")
+        major, minor, patch = map(int, VERSION.split("."))
+        self.assertEqual(((major << 16) | minor, patch << 16), (fixed[2], fixed[3]), "file version")
+        self.assertEqual(((major << 16) | minor, patch << 16), (fixed[4], fixed[5]), "product version")
+
+    def test_manifest(self):
+        manifest = ElementTree.fromstring(self.found[(RT_MANIFEST, 1)])
+        levels = [e.get("level") for e in manifest.iter() if e.tag.endswith("}requestedExecutionLevel")]
+        self.assertEqual(["asInvoker"], levels)
+        supported = {e.get("Id") for e in manifest.iter() if e.tag.endswith("}supportedOS")}
+        self.assertEqual(sorted(SUPPORTED_OS.values()), sorted(SUPPORTED_OS.get(i, i) for i in supported))
+
+    def test_icon(self):
+        group = self.found[(RT_GROUP_ICON, 1)]
+        _, kind, count = struct.unpack_from("<HHH", group)
+        self.assertEqual(1, kind, "not an icon group")
+        sizes = []
+        for i in range(count):
+            width, height, _, _, _, bits, size, icon = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
+            self.assertEqual(size, len(self.found[(RT_ICON, icon)]), f"icon {icon}")
+            sizes.append((width or 256, height or 256, bits))
+        self.assertEqual([(16, 16, 32), (32, 32, 32), (48, 48, 32), (256, 256, 32)], sizes)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(f"usage: {sys.argv[0]} VERSION PROGRAM.exe [unittest arguments]")
+    VERSION, PROGRAM = sys.argv.pop(1), sys.argv.pop(1)
+    unittest.main(verbosity=2)
