@@ -144,7 +144,7 @@ struct Taken {
     int number;
     struct sigaction before;
 };
-static constexpr std::size_t most_taken = 128;
+static constexpr std::size_t most_taken = 64;
 
 static std::size_t take_signals(Taken* taken) {
     std::size_t count = 0;
