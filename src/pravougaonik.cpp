@@ -60,8 +60,14 @@ static constexpr int quiet_ms = 50;
 // The terminal's settings belong to whoever has it in the foreground: stopped
 // and then killed, or sent to the background, the program leaves them to the
 // shell. (A handler blocks SIGTTOU, which would let it change them from there.)
+// A terminal that is not the program's controlling one has no foreground.
+static bool in_foreground() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground == getpgrp() || foreground < 0;
+}
+
 static void set_mode(const termios& mode) {
-    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
+    if (in_foreground()) tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
 }
 
 static void set_handler(int sig, void (*handler)(int)) {
@@ -113,7 +119,7 @@ static void write_all(const char* text) {
 // at the start of the line, where the shell has left the cursor.
 static void on_continue(int /*sig*/) {
     const int saved_errno = errno;
-    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    if (in_foreground()) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode);
         write_all("\r");
         write_all(wait_prompt);

@@ -226,18 +226,21 @@ def console_drawing(transcript):
 class Terminal:
     """The program in a pseudo-terminal, with standard input, output and error on it.
 
+    The terminal is the program's controlling one, where Ctrl+C and Ctrl+Z
+    reach it, unless controlling is false.
+
     The test keeps the terminal's own end open too, to read its settings and
     what is left in its input after the program has gone.
     """
 
-    def __init__(self, stdin=None, argv=None, stdout=None):
+    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True):
         self.master, self.slave = os.openpty()
         self.mode_before = termios.tcgetattr(self.slave)
         self.transcript = b""
         self.process = subprocess.Popen(
             argv or COMMAND, stdin=self.slave if stdin is None else stdin,
             stdout=self.slave if stdout is None else stdout, stderr=self.slave, env=ENV,
-            start_new_session=True, preexec_fn=_take_terminal if stdin is None else None)
+            start_new_session=True, preexec_fn=_take_terminal if stdin is None and controlling else None)
 
     def close(self):
         if self.process.poll() is None:

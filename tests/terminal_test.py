@@ -126,6 +126,13 @@ class TerminalWait(harness.TestCase):
             term.send(b"x")
             self.assert_ended(term, 0, REPORTED + b"\r\n")
 
+    def test_a_terminal_that_is_not_the_controlling_one(self):
+        # No shell's job control can take it: the wait owns its settings.
+        with Terminal(controlling=False) as term:
+            self.reach_the_wait(term, [b"3", b"4"])
+            term.send(b"x")
+            self.assert_ended(term, 0, REPORTED + b"\r\n")
+
     def test_no_wait_where_the_input_or_the_report_is_not_on_the_terminal(self):
         report = PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")
         with self.subTest("input piped, report on the terminal"), Terminal(stdin=subprocess.PIPE) as term:
