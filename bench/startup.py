@@ -25,7 +25,7 @@ import sys
 import tempfile
 
 INPUT = "3 4"
-ROUNDS = 20
+ROUNDS = 40
 RUNS = 100  # per program and round
 WARMUP = 10
 # What the program may cost beyond the floor.
