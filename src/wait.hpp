@@ -1,0 +1,7 @@
+// The wait at the end, so that a console window opened just for the program
+// stays readable. Each platform has its own, chosen by the build.
+#pragma once
+
+// Waits for one key press where a person sees the report; returns at once
+// where the input or the output is not a terminal.
+void wait_for_key();

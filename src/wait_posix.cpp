@@ -1,0 +1,193 @@
+// The wait on POSIX systems: one key press on the terminal, read by the
+// program itself.
+
+#include "wait.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+// There is no PAUSE command here, and handing that word to the shell would run
+// whatever program of that name comes first on PATH. So the wait is done here:
+// one key press on the terminal, not echoed, with no Enter needed. Only where
+// someone can see it: with the input or the report not on a terminal, there is
+// no window to keep open.
+
+static const char wait_prompt[] = "Pritisnite bilo koji taster za nastavak . . . ";
+static termios saved_mode;  // the terminal as it was before the wait
+static termios wait_mode;
+
+// How long the terminal stays quiet after the bytes of one key: an escape
+// sequence over a slow link comes in pieces a few milliseconds apart.
+static constexpr int quiet_ms = 50;
+
+// The terminal's settings belong to whoever has it in the foreground: stopped
+// and then killed, or sent to the background, the program leaves them to the
+// shell. (A handler blocks SIGTTOU, which would let it change them from there.)
+// A terminal that is not the program's controlling one has no foreground.
+static bool in_foreground() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground == getpgrp() || foreground < 0;
+}
+
+static void set_mode(const termios& mode) {
+    if (in_foreground()) tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
+}
+
+static void set_handler(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    // No handler can interrupt another, so none can undo what another did.
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+}
+
+// A signal that ends the program puts the terminal back first, then takes its
+// usual course once this handler returns.
+static void on_end(int sig) {
+    const int saved_errno = errno;
+    set_mode(saved_mode);
+    set_handler(sig, SIG_DFL);
+    (void)raise(sig);
+    errno = saved_errno;
+}
+
+// Ctrl+Z: the terminal is put back while the program is stopped.
+static void on_stop(int sig) {
+    const int saved_errno = errno;
+    set_mode(saved_mode);
+    set_handler(sig, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, sig);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    (void)raise(sig);  // returns once continued, or at once where no shell could continue it
+    set_handler(sig, on_stop);
+    set_mode(wait_mode);
+    errno = saved_errno;
+}
+
+// Writes to standard output from a handler, where stdio may not be used.
+static void write_all(const char* text) {
+    for (std::size_t left = std::strlen(text); left > 0;) {
+        const ssize_t written = write(STDOUT_FILENO, text, left);
+        if (written <= 0) return;
+        text += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+// Continued after any stop, Ctrl+Z or SIGSTOP, whose shell may have put its
+// own mode back: the wait takes the terminal again and shows its prompt again
+// at the start of the line, where the shell has left the cursor.
+static void on_continue(int /*sig*/) {
+    const int saved_errno = errno;
+    if (in_foreground()) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode);
+        write_all("\r");
+        write_all(wait_prompt);
+    }
+    errno = saved_errno;
+}
+
+// Every catchable signal whose default action ends the program.
+static const int ending_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
+// The signals the wait takes over, and what each did before.
+struct Taken {
+    int number;
+    struct sigaction before;
+};
+static constexpr std::size_t most_taken = 64;
+
+static std::size_t take_signals(Taken* taken) {
+    std::size_t count = 0;
+    const auto take = [&](int sig, void (*handler)(int)) {
+        Taken& t = taken[count];
+        t.number = sig;
+        if (sigaction(sig, nullptr, &t.before) != 0) return;
+        ++count;
+        if (t.before.sa_handler != SIG_IGN) set_handler(sig, handler);  // ignored stays ignored
+    };
+    for (const int sig : ending_signals) take(sig, on_end);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && count < most_taken - 2; ++sig) take(sig, on_end);
+#endif
+    take(SIGTSTP, on_stop);
+    take(SIGCONT, on_continue);
+    return count;
+}
+
+void wait_for_key() {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
+        return;
+    }
+    wait_mode = saved_mode;
+    // Every key is a key: no lines, no echo, and neither Ctrl+V nor Ctrl+S and
+    // Ctrl+Q (flow control) taken by the terminal itself.
+    wait_mode.c_lflag &= ~tcflag_t(ICANON | ECHO | IEXTEN);
+    wait_mode.c_iflag &= ~tcflag_t(IXON);
+    wait_mode.c_cc[VMIN] = 1;
+    wait_mode.c_cc[VTIME] = 0;
+
+    (void)std::fputs(wait_prompt, stdout);
+    (void)std::fflush(stdout);
+
+    // All handlers go in at once, so that none runs before the others are set.
+    sigset_t all;
+    sigset_t unblocked;
+    sigfillset(&all);
+    Taken taken[most_taken];
+    sigprocmask(SIG_BLOCK, &all, &unblocked);
+    const std::size_t taken_count = take_signals(taken);
+    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+
+    // Flushing drops keys typed before the report was out, so they cannot skip
+    // the wait.
+    while (tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode) != 0 && errno == EINTR) {
+    }
+    char keys[256];
+    ssize_t got = 0;
+    while ((got = read(STDIN_FILENO, keys, sizeof keys)) < 0 && errno == EINTR) {
+    }
+    // What arrives together with the first byte is the same key, or a paste:
+    // read until the terminal is quiet, so that nothing is left for the shell.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    for (int ready = 0; got > 0;) {
+        ready = poll(&input, 1, quiet_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        got = read(STDIN_FILENO, keys, sizeof keys);
+    }
+
+    // Held back until the terminal is as it was and the handlers are gone, a
+    // late signal cannot bring the wait mode back.
+    sigprocmask(SIG_BLOCK, &all, &unblocked);
+    set_mode(saved_mode);
+    for (std::size_t i = 0; i < taken_count; ++i) sigaction(taken[i].number, &taken[i].before, nullptr);
+    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+    (void)std::fputs("\n", stdout);
+    (void)std::fflush(stdout);
+}
+
