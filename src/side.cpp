@@ -35,6 +35,9 @@ static bool is_number(const char* p, const char* end) {
 
 enum class Word { read, none, unreadable };
 
+// Whether the last word read ended its line, or the input.
+static bool line_ended = true;
+
 // Reads the next word of standard input, the characters up to a blank or the
 // end, into a buffer of its own that grows as needed (a number may have any
 // number of digits).
@@ -54,6 +57,7 @@ static Word next_word(char*& word, std::size_t& length) {
         }
         buffer[length++] = static_cast<char>(c);
     }
+    line_ended = c == '\n' || c == EOF;
     if (std::ferror(stdin) != 0) return Word::unreadable;
     if (length == 0) return Word::none;
     buffer[length] = '\0';
@@ -88,4 +92,8 @@ bool read_side(const char* side, double& value) {
     if (value < 0) return refuse(side, "ne moze biti negativna.");
     value = std::fabs(value);  // -0 is written as 0
     return true;
+}
+
+void skip_rest_of_line() {
+    for (int c = 0; !line_ended; line_ended = c == '\n' || c == EOF) c = std::getchar();
 }
