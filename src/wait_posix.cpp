@@ -191,3 +191,11 @@ void wait_for_key() {
     (void)std::fflush(stdout);
 }
 
+
+bool wait_for_input() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    int ready = 0;
+    while ((ready = poll(&input, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
+}

@@ -17,3 +17,6 @@ void wait_for_key() {
     (void)std::system("PAUSE");  // nothing to do if there is no PAUSE
 }
 
+
+// Windows has no non-blocking console or pipe for a read to report.
+bool wait_for_input() { return false; }
