@@ -11,12 +11,56 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // Output is not checked write by write: standard output keeps its error state,
 // which the dialogue checks once the report is out, and a message that cannot
 // reach standard error has nowhere else to go.
 static void write_out(const char* text) { (void)std::fputs(text, stdout); }
 static void flush_out() { (void)std::fflush(stdout); }
+
+// Whatever goes wrong on standard output shows in its error state, checked
+// once everything has been written.
+static bool written_out() {
+    flush_out();
+    return std::ferror(stdout) == 0;
+}
+
+static const char usage[] =
+    "Upotreba: pravougaonik [--help | --version]\n"
+    "\n"
+    "Pita za dve stranice pravougaonika, pa ispisuje stranice, povrsinu, obim i\n"
+    "dijagonalu. Stranice se kucaju posle pokretanja, svaka kao jedan broj sa\n"
+    "decimalnom tackom (npr. 3.5), ili stizu na ulaz: echo 3 4 | pravougaonik\n"
+    "U terminalu ili konzoli program na kraju ceka jedan taster.\n"
+    "\n"
+    "Opcije:\n"
+    "  --help, /?   ova pomoc\n"
+    "  --version    verzija programa\n"
+    "\n"
+    "Izlazni kod: 0 kada je izvestaj ispisan, 1 posle greske u unosu ili ispisu,\n"
+    "2 za nepoznat argument.\n"
+    "Uputstvo: man pravougaonik (na Windows-u: README.txt)\n";
+
+static const char version[] = "pravougaonik " PRAVOUGAONIK_VERSION "\n" PRAVOUGAONIK_COPYRIGHT "; licenca MIT\n";
+
+// The command line, which only asks about the program; returns the exit
+// status.
+static int answer(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") != 0 && std::strcmp(arg, "/?") != 0 && std::strcmp(arg, "--version") != 0) {
+            (void)std::fprintf(stderr, "Greska: nepoznat argument '%s' (pomoc: pravougaonik --help)\n", arg);
+            return 2;
+        }
+    }
+    write_out(std::strcmp(argv[1], "--version") == 0 ? version : usage);
+    if (!written_out()) {
+        (void)std::fputs("Greska: ispis nije uspeo.\n", stderr);
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}
 
 // Returns the exit status.
 static int dialogue() {
@@ -39,17 +83,16 @@ static int dialogue() {
     (void)std::printf("Dijagonala =%g\n", std::hypot(a, b));
     flush_out();
     write_out("Program napravio: Brenvolt\n");
-    flush_out();
-
-    if (std::ferror(stdout) != 0) {
+    if (!written_out()) {
         (void)std::fputs("Greska: izvestaj nije ispisan.\n", stderr);
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;
 }
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) return answer(argc, argv);
     const int status = dialogue();
-    wait_for_key();
+    if (!wait_for_key()) return EXIT_FAILURE;
     return status;
 }

@@ -3,8 +3,9 @@
 #pragma once
 
 // Waits for one key press where a person sees the report; returns at once
-// where the input or the output is not a terminal.
-void wait_for_key();
+// where the input or the output is not a terminal. False, said on standard
+// error, where it should wait but cannot.
+bool wait_for_key();
 
 // Blocks until standard input has something to read, where whoever opened it
 // left it non-blocking; false where there is nothing to wait on.

@@ -35,25 +35,28 @@ static bool in_foreground() {
     return foreground == getpgrp() || foreground < 0;
 }
 
+// Used on the ways out and in handlers, where a failure has no remedy left:
+// the terminal is then as the system or the shell leaves it.
 static void set_mode(const termios& mode) {
-    if (in_foreground()) tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
+    if (in_foreground()) (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
 }
 
-static void set_handler(int sig, void (*handler)(int)) {
+static bool set_handler(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     // No handler can interrupt another, so none can undo what another did.
     sigfillset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(sig, &action, nullptr);
+    return sigaction(sig, &action, nullptr) == 0;
 }
 
 // A signal that ends the program puts the terminal back first, then takes its
-// usual course once this handler returns.
+// usual course once this handler returns. (Setting a signal that was just
+// taken over, the handlers cannot fail.)
 static void on_end(int sig) {
     const int saved_errno = errno;
     set_mode(saved_mode);
-    set_handler(sig, SIG_DFL);
+    (void)set_handler(sig, SIG_DFL);
     (void)raise(sig);
     errno = saved_errno;
 }
@@ -62,13 +65,13 @@ static void on_end(int sig) {
 static void on_stop(int sig) {
     const int saved_errno = errno;
     set_mode(saved_mode);
-    set_handler(sig, SIG_DFL);
+    (void)set_handler(sig, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, sig);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    (void)sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     (void)raise(sig);  // returns once continued, or at once where no shell could continue it
-    set_handler(sig, on_stop);
+    (void)set_handler(sig, on_stop);
     set_mode(wait_mode);
     errno = saved_errno;
 }
@@ -89,7 +92,7 @@ static void write_all(const char* text) {
 static void on_continue(int /*sig*/) {
     const int saved_errno = errno;
     if (in_foreground()) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode);
+        (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode);  // as at the start of the wait, which took it
         write_all("\r");
         write_all(wait_prompt);
     }
@@ -121,14 +124,15 @@ struct Taken {
 };
 static constexpr std::size_t most_taken = 64;
 
-static std::size_t take_signals(Taken* taken) {
-    std::size_t count = 0;
+// Takes over the signals; false if a handler could not be set.
+static bool take_signals(Taken* taken, std::size_t& count) {
+    bool all_set = true;
     const auto take = [&](int sig, void (*handler)(int)) {
         Taken& t = taken[count];
         t.number = sig;
-        if (sigaction(sig, nullptr, &t.before) != 0) return;
+        if (sigaction(sig, nullptr, &t.before) != 0) return;  // a signal this system does not have
         ++count;
-        if (t.before.sa_handler != SIG_IGN) set_handler(sig, handler);  // ignored stays ignored
+        if (t.before.sa_handler != SIG_IGN) all_set = set_handler(sig, handler) && all_set;  // ignored stays ignored
     };
     for (const int sig : ending_signals) take(sig, on_end);
 #ifdef SIGRTMIN
@@ -136,12 +140,23 @@ static std::size_t take_signals(Taken* taken) {
 #endif
     take(SIGTSTP, on_stop);
     take(SIGCONT, on_continue);
-    return count;
+    return all_set;
 }
 
-void wait_for_key() {
+// Reads what the terminal sends, waiting for it even where the descriptor was
+// left non-blocking; 0 at the terminal's end, -1 if it cannot be read.
+static ssize_t read_keys(char* keys, std::size_t size) {
+    ssize_t got = 0;
+    while ((got = read(STDIN_FILENO, keys, size)) < 0) {
+        const bool would_block = errno == EAGAIN || errno == EWOULDBLOCK;
+        if (errno != EINTR && !(would_block && wait_for_input())) break;
+    }
+    return got;
+}
+
+bool wait_for_key() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
-        return;
+        return true;
     }
     wait_mode = saved_mode;
     // Every key is a key: no lines, no echo, and neither Ctrl+V nor Ctrl+S and
@@ -151,46 +166,53 @@ void wait_for_key() {
     wait_mode.c_cc[VMIN] = 1;
     wait_mode.c_cc[VTIME] = 0;
 
-    (void)std::fputs(wait_prompt, stdout);
-    (void)std::fflush(stdout);
-
     // All handlers go in at once, so that none runs before the others are set.
     sigset_t all;
     sigset_t unblocked;
     sigfillset(&all);
     Taken taken[most_taken];
-    sigprocmask(SIG_BLOCK, &all, &unblocked);
-    const std::size_t taken_count = take_signals(taken);
-    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+    std::size_t taken_count = 0;
+    bool ready = sigprocmask(SIG_BLOCK, &all, &unblocked) == 0;
+    ready = ready && take_signals(taken, taken_count);
+    ready = sigprocmask(SIG_SETMASK, &unblocked, nullptr) == 0 && ready;
 
-    // Flushing drops keys typed before the report was out, so they cannot skip
-    // the wait.
-    while (tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode) != 0 && errno == EINTR) {
+    // The flush drops keys typed before the prompt shows, so that they cannot
+    // skip the wait; a key pressed once it shows is kept.
+    int set = -1;
+    while (ready && (set = tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode)) != 0 && errno == EINTR) {
     }
-    char keys[256];
-    ssize_t got = 0;
-    while ((got = read(STDIN_FILENO, keys, sizeof keys)) < 0 && errno == EINTR) {
-    }
-    // What arrives together with the first byte is the same key, or a paste:
-    // read until the terminal is quiet, so that nothing is left for the shell.
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    for (int ready = 0; got > 0;) {
-        ready = poll(&input, 1, quiet_ms);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        got = read(STDIN_FILENO, keys, sizeof keys);
+    if (set == 0) {
+        (void)std::fputs(wait_prompt, stdout);
+        (void)std::fflush(stdout);
+        char keys[256];
+        ssize_t got = read_keys(keys, sizeof keys);
+        // What arrives together with the first byte is the same key, or a
+        // paste: read until the terminal is quiet, so that nothing is left for
+        // the shell.
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        for (int polled = 0; got > 0;) {
+            polled = poll(&input, 1, quiet_ms);
+            if (polled < 0 && errno == EINTR) continue;
+            if (polled <= 0) break;
+            got = read_keys(keys, sizeof keys);
+        }
     }
 
     // Held back until the terminal is as it was and the handlers are gone, a
-    // late signal cannot bring the wait mode back.
-    sigprocmask(SIG_BLOCK, &all, &unblocked);
-    set_mode(saved_mode);
-    for (std::size_t i = 0; i < taken_count; ++i) sigaction(taken[i].number, &taken[i].before, nullptr);
-    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+    // late signal cannot bring the wait mode back. Nothing is left to do if
+    // putting them back fails: the terminal is then as the system leaves it.
+    (void)sigprocmask(SIG_BLOCK, &all, &unblocked);
+    if (set == 0) set_mode(saved_mode);
+    for (std::size_t i = 0; i < taken_count; ++i) (void)sigaction(taken[i].number, &taken[i].before, nullptr);
+    (void)sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+    if (set != 0) {
+        (void)std::fputs("Greska: terminal nije podesen za cekanje na taster.\n", stderr);
+        return false;
+    }
     (void)std::fputs("\n", stdout);
     (void)std::fflush(stdout);
+    return true;
 }
-
 
 bool wait_for_input() {
     pollfd input{STDIN_FILENO, POLLIN, 0};

@@ -7,7 +7,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-void wait_for_key() {
+bool wait_for_key() {
     // Keys typed ahead, such as the second press of a double Enter, would end
     // PAUSE at once and close a window opened by a double-click. Piped input
     // is left to PAUSE, which takes its key from it.
@@ -15,6 +15,7 @@ void wait_for_key() {
     DWORD mode = 0;
     if (GetConsoleMode(input, &mode) != 0) FlushConsoleInputBuffer(input);
     (void)std::system("PAUSE");  // nothing to do if there is no PAUSE
+    return true;
 }
 
 
