@@ -1,14 +1,29 @@
 """The dialogue through pipes: input bytes in, exact output, error and status out."""
 
 import os
+import re
 import subprocess
+import threading
+import time
 import unittest
 
 import harness
 from harness import PROMPT_1, PROMPT_2, report
 
+try:
+    import resource
+except ImportError:  # Windows
+    resource = None
+
 BOTH = PROMPT_1 + PROMPT_2
 NOT_A_NUMBER = b"nije broj (za decimale koristite tacku, npr. 3.5).\n"
+LONGEST = 65536  # characters in a side at most
+TOO_LONG = b"je predugacka (najvise 65536 znakova).\n"
+REPORT_3_4 = BOTH + report(b"3", b"4", b"12", b"14", b"5")
+
+# The version that the build gives the program, as the project states it.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "CMakeLists.txt")) as listing:
+    VERSION = re.search(r"project\(\w+\s+VERSION\s+(\S+)", listing.read()).group(1).encode()
 
 
 def refused(side, why):
@@ -61,6 +76,20 @@ CASES = [
     ("second missing", b"3\n", BOTH, refused(b"druga", b"nije uneta.\n"), 1),
     ("second too large", b"3 1e400\n", BOTH, refused(b"druga", b"je prevelika.\n"), 1),
     ("second negative", b"3 -4\n", BOTH, refused(b"druga", b"ne moze biti negativna.\n"), 1),
+
+    ("a byte-order mark first, as Notepad saves a file", b"\xef\xbb\xbf3 4\n", REPORT_3_4, b"", 0),
+    ("a byte-order mark before the second side", b"3 \xef\xbb\xbf4\n", BOTH, refused(b"druga", NOT_A_NUMBER), 1),
+    ("a byte-order mark after blanks", b" \xef\xbb\xbf3 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("half a byte-order mark", b"\xef\xbb3 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+
+    # A side as long as it may be, and one character longer.
+    (f"a side of {LONGEST - 1} characters", b"0" * (LONGEST - 2) + b"3 4\n", REPORT_3_4, b"", 0),
+    (f"a side of {LONGEST} characters", b"0" * (LONGEST - 1) + b"3 4\n", REPORT_3_4, b"", 0),
+    (f"a second side of {LONGEST} characters, input ends", b"3 " + b"0" * (LONGEST - 1) + b"4", REPORT_3_4, b"", 0),
+    (f"a side of {LONGEST + 1} characters", b"0" * LONGEST + b"3 4\n", PROMPT_1, refused(b"prva", TOO_LONG), 1),
+    (f"a second side of {LONGEST + 1} characters", b"3 " + b"0" * LONGEST + b"4\n", BOTH,
+     refused(b"druga", TOO_LONG), 1),
+    ("a long word that stops being a number", b"1" * 1000 + b"x 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
 ]
 
 # Words that begin like a number, or that the C library would take in part or
@@ -72,6 +101,71 @@ for word in NOT_NUMBERS:
         (f"first side {word!r}", word + b" 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
         (f"second side {word!r}", b"3\n" + word + b"\n", BOTH, refused(b"druga", NOT_A_NUMBER), 1),
     ]
+
+
+# name, arguments, standard output, standard error, exit status; the input
+# holds two sides, which none of them reads.
+ARGUMENTS = [
+    ("--version", ["--version"],
+     b"pravougaonik " + VERSION + b"\nCopyright (c) 2026 the pravougaonik authors; licenca MIT\n", b"", 0),
+    ("--version first", ["--version", "--help"],
+     b"pravougaonik " + VERSION + b"\nCopyright (c) 2026 the pravougaonik authors; licenca MIT\n", b"", 0),
+    ("an unknown option", ["--side=3"], b"",
+     b"Greska: nepoznat argument '--side=3' (pomoc: pravougaonik --help)\n", 2),
+    ("the sides as arguments", ["3", "4"], b"", b"Greska: nepoznat argument '3' (pomoc: pravougaonik --help)\n", 2),
+    ("help, then a stray argument", ["--help", "x"], b"",
+     b"Greska: nepoznat argument 'x' (pomoc: pravougaonik --help)\n", 2),
+]
+USAGE = b"Upotreba: pravougaonik [--help | --version]\n"
+
+
+def endless(chunk):
+    """An input that never ends: the same bytes again and again."""
+    while True:
+        yield chunk
+
+
+def zeros():
+    """What /dev/zero gives, without end."""
+    with open("/dev/zero", "rb") as device:
+        while True:
+            yield device.read(65536)
+
+
+MEMORY_LIMIT = 16 * 1024 * 1024
+
+
+def run_in_little_memory(source):
+    """Runs the program on source, bytes or an iterable of them, through a pipe, in 16 MiB of memory.
+
+    The limit is on its data, its heap included: past it, it can allocate no
+    more. Returns its exit status and standard error.
+    """
+    def limit():
+        resource.setrlimit(resource.RLIMIT_DATA, (MEMORY_LIMIT, MEMORY_LIMIT))
+
+    process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, env=harness.ENV, start_new_session=True, preexec_fn=limit)
+
+    def feed():
+        try:
+            for chunk in [source] if isinstance(source, bytes) else source:
+                process.stdin.write(chunk)
+            process.stdin.close()
+        except (BrokenPipeError, ValueError):
+            pass  # the program has stopped reading
+
+    feeder = threading.Thread(target=feed, daemon=True)
+    feeder.start()
+    try:
+        error = process.stderr.read()
+        process.wait(timeout=harness.TIMEOUT)
+        return process.returncode, harness.text(error)
+    finally:
+        harness.end_session(process)
+        feeder.join(harness.TIMEOUT)
+        process.stdin.close()
+        process.stderr.close()
 
 
 class Dialogue(harness.TestCase):
@@ -86,6 +180,68 @@ class Dialogue(harness.TestCase):
                 self.assertBytes(stderr, done.stderr, "standard error")
                 self.assertEqual(status, done.returncode)
 
+    def test_arguments(self):
+        for name, args, stdout, stderr, status in ARGUMENTS:
+            with self.subTest(name):
+                done = harness.run_piped(b"3 4\n", args=args)
+                self.assertBytes(stdout, done.stdout, "standard output")
+                self.assertBytes(stderr, done.stderr, "standard error")
+                self.assertEqual(status, done.returncode)
+
+    def test_help(self):
+        # /? is what a Windows user types.
+        helped = [harness.run_piped(b"3 4\n", args=[arg]) for arg in ("--help", "/?")]
+        for done in helped:
+            self.assertTrue(done.stdout.startswith(USAGE), done.stdout[:80])
+            self.assertTrue(done.stdout.endswith(b"\n") and PROMPT_1 not in done.stdout, done.stdout)
+            self.assertTrue(done.stdout.isascii())
+            self.assertBytes(b"", done.stderr, "standard error")
+            self.assertEqual(0, done.returncode)
+        self.assertBytes(helped[0].stdout, helped[1].stdout, "the help for /?")
+
+    @unittest.skipIf(resource is None, "no resource limits here")
+    def test_any_input_costs_little(self):
+        # Endless input, or a word far too long: refused at once, or once the
+        # longest side is read, in 16 MiB of memory.
+        # A sanitizer's shadow memory, or an emulator's own, is more than that.
+        if harness.COMMAND != [harness.PROGRAM]:
+            self.skipTest("an emulator runs the program")
+        with open(harness.PROGRAM, "rb") as program:
+            if b"__asan_init" in program.read():
+                self.skipTest("built with AddressSanitizer")
+        self.assertEqual((0, b""), run_in_little_memory(b"3 4\n"), "two sides in 16 MiB")
+        # name, input, standard error
+        for name, source, stderr in [
+            ("/dev/zero", zeros() if os.path.exists("/dev/zero") else b"\0", refused(b"prva", NOT_A_NUMBER)),
+            ("endless digits", endless(b"7" * 65536), refused(b"prva", TOO_LONG)),
+            ("endless digits after a point", [b"0."] + [b"0" * 65536] * 1024, refused(b"prva", TOO_LONG)),
+            ("a 64 MiB word of letters", [b"x" * 65536] * 1024, refused(b"prva", NOT_A_NUMBER)),
+            ("endless empty lines", endless(b"\n" * 65536), refused(b"prva", b"nije uneta.\n")),
+            ("endless digits for the second side", [b"3 "] + [b"7" * 65536] * 1024, refused(b"druga", TOO_LONG)),
+        ]:
+            with self.subTest(name):
+                self.assertEqual((1, stderr), run_in_little_memory(source))
+
+    @unittest.skipIf(harness.WINDOWS, "a Windows program is not given non-blocking pipes")
+    def test_input_left_non_blocking(self):
+        # Whoever made the pipe left it non-blocking: the read waits for the
+        # sides all the same, and leaves the pipe as it was.
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)
+        process = subprocess.Popen(harness.COMMAND, stdin=read_end, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=harness.ENV, start_new_session=True)
+        try:
+            threading.Timer(0.2, lambda: (os.write(write_end, b"3"), time.sleep(0.1), os.write(write_end, b" 4\n"),
+                                          os.close(write_end))).start()
+            out, err = process.communicate(timeout=harness.TIMEOUT)
+            self.assertBytes(REPORT_3_4, out, "standard output")
+            self.assertBytes(b"", err, "standard error")
+            self.assertEqual(0, process.returncode)
+            self.assertFalse(os.get_blocking(read_end), "the pipe was made blocking")
+        finally:
+            harness.end_session(process)
+            os.close(read_end)
+
     def test_lines_end_as_the_platform_ends_them(self):
         line_end = b"\r\n" if harness.WINDOWS else b"\n"
         done = harness.run_piped(b"3 4\n")
@@ -95,12 +251,14 @@ class Dialogue(harness.TestCase):
     @unittest.skipUnless(os.path.exists("/dev/full"), "no device that is always full")
     def test_output_that_cannot_be_written_is_a_failure(self):
         # name, standard input, standard error
-        for name, stdin, stderr in [
-            ("whole report lost", b"3 4\n", b"Greska: izvestaj nije ispisan.\n"),
-            ("a side refused first", b"abc\n", refused(b"prva", NOT_A_NUMBER)),
+        for name, stdin, args, stderr in [
+            ("whole report lost", b"3 4\n", [], b"Greska: izvestaj nije ispisan.\n"),
+            ("a side refused first", b"abc\n", [], refused(b"prva", NOT_A_NUMBER)),
+            ("the help lost", b"", ["--help"], b"Greska: ispis nije uspeo.\n"),
+            ("the version lost", b"", ["--version"], b"Greska: ispis nije uspeo.\n"),
         ]:
             with self.subTest(name), open("/dev/full", "wb") as full:
-                done = harness.run_piped(stdin, stdout=full)
+                done = harness.run_piped(stdin, stdout=full, args=args)
                 self.assertBytes(stderr, done.stderr, "standard error")
                 self.assertEqual(1, done.returncode)
 

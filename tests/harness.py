@@ -8,6 +8,7 @@ program.
 import os
 import re
 import select
+import signal
 import subprocess
 import sys
 import threading
@@ -16,9 +17,10 @@ import unittest
 
 try:
     import fcntl
+    import resource
     import termios
 except ImportError:  # Windows: no pseudo-terminals, and the suites that need them skip
-    fcntl = termios = None
+    fcntl = resource = termios = None
 
 PROGRAM = None
 COMMAND = None  # what starts the program: the emulator, if any, then PROGRAM
@@ -56,6 +58,69 @@ def report(a, b, area, perimeter, diagonal):
     )
 
 
+def _become_subreaper():
+    """Makes what a test's programs leave behind this process's children, so that it can be reaped."""
+    if not sys.platform.startswith("linux"):
+        return
+    import ctypes
+    PR_SET_CHILD_SUBREAPER = 36
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def _session_members(session):
+    """The processes of a session as (pid, ended), read from /proc; None where there is no /proc."""
+    if not os.path.isdir("/proc/self"):
+        return None
+    members = []
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                with open(f"/proc/{name}/stat", "rb") as stat:
+                    fields = stat.read().rsplit(b")", 1)[1].split()
+            except OSError:
+                continue  # gone meanwhile
+            if int(fields[3]) == session:
+                members.append((int(name), fields[0] == b"Z"))
+    return members
+
+
+def end_session(process):
+    """Kills whatever is left of the session that process leads, the groups of its own children too, and reaps it.
+
+    Every run starts the program in a session of its own, so that nothing it
+    starts, not even what ignores every signal that it can, outlives the test.
+    """
+    if NATIVE_WINDOWS:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+        return
+    for _ in range(500):
+        members = _session_members(process.pid)
+        if members is None:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except OSError:
+                pass  # the group has ended
+            break
+        living = [pid for pid, ended in members if not ended]
+        for pid in living:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        for pid, _ in members:
+            if pid != process.pid:
+                try:
+                    os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    pass  # not this process's to reap
+        if not living:
+            break
+        time.sleep(0.01)
+    process.wait()
+
+
 def main():
     global PROGRAM, COMMAND, WINDOWS, PIPED_PAUSE
     emulator = []
@@ -68,6 +133,7 @@ def main():
     COMMAND = emulator + [PROGRAM]
     WINDOWS = PROGRAM.lower().endswith(".exe")
     PIPED_PAUSE = CMD_PAUSE_PROMPT if WINDOWS else b""
+    _become_subreaper()
     unittest.main(module="__main__", verbosity=2)
 
 
@@ -128,32 +194,39 @@ def read_until(fd, text, shown=b""):
     return shown
 
 
-def run_piped(stdin, stdout=subprocess.PIPE):
+def run_piped(stdin, stdout=subprocess.PIPE, args=()):
     """Runs the program with stdin as its whole input: bytes, or a path to open as it."""
     opened = os.open(stdin, os.O_RDONLY) if isinstance(stdin, str) else None
+    process = subprocess.Popen(COMMAND + list(args), stdin=subprocess.PIPE if opened is None else opened,
+                               stdout=stdout, stderr=subprocess.PIPE, env=ENV, start_new_session=not NATIVE_WINDOWS)
     try:
-        return Run(subprocess.run(COMMAND, input=None if opened is not None else stdin, stdin=opened,
-                                  stdout=stdout, stderr=subprocess.PIPE, env=ENV, timeout=TIMEOUT))
+        out, err = process.communicate(None if opened is not None else stdin, timeout=TIMEOUT)
+        return Run(subprocess.CompletedProcess(process.args, process.returncode, out, err))
     finally:
+        end_session(process)
         if opened is not None:
             os.close(opened)
 
 
 # A shell's job control, reduced to one job: it runs the program in a process
 # group of its own in the foreground. Once the program has stopped, it takes
-# the terminal back and puts its own mode back, as bash does, and says
-# "[stopped]"; then "fg" continues the job in the foreground, and "kill" ends
-# it as `kill %1` does, with SIGTERM and SIGCONT, leaving it in the background.
+# the terminal back, puts its own mode back if told to, as bash does (dash
+# leaves the terminal as the job left it), and says "[stopped]"; then "fg"
+# continues the job in the foreground, and "kill" ends it as `kill %1` does,
+# with SIGTERM and SIGCONT, leaving it in the background.
 JOB_SHELL = r"""
 import os, signal, sys, termios
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
 own_mode = termios.tcgetattr(0)
+puts_mode_back = sys.argv.pop(1) == "puts-mode-back"
 pid = os.fork()
 if pid == 0:
     os.setpgid(0, 0)
     os.tcsetpgrp(0, os.getpgrp())
-    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-    os.execv(sys.argv[1], sys.argv[1:])
+    # As a shell starts a job: Python's own ignored signals back to their defaults.
+    for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
+        signal.signal(sig, signal.SIG_DFL)
+    os.execvp(sys.argv[1], sys.argv[1:])
 try:
     os.setpgid(pid, pid)
     os.tcsetpgrp(0, pid)
@@ -164,7 +237,8 @@ while True:
     if not os.WIFSTOPPED(status):
         break
     os.tcsetpgrp(0, os.getpgrp())
-    termios.tcsetattr(0, termios.TCSADRAIN, own_mode)
+    if puts_mode_back:
+        termios.tcsetattr(0, termios.TCSADRAIN, own_mode)
     print("[stopped]", flush=True)
     command = sys.stdin.readline()
     if command == "kill\n":
@@ -176,16 +250,28 @@ sys.exit(128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS
 """
 
 
+def job_shell(puts_mode_back):
+    """The command that runs the program under the job shell, which puts its own mode back or not."""
+    return [sys.executable, "-c", JOB_SHELL, "puts-mode-back" if puts_mode_back else "leaves-mode"] + COMMAND
+
+
 def job_of(shell):
     """The program that the job shell runs."""
     with open(f"/proc/{shell.pid}/task/{shell.pid}/children") as children:
         return int(children.read().split()[0])
 
 
-def _take_terminal():
-    # The child leads a session of its own; its standard input becomes the
-    # session's controlling terminal, so Ctrl+C and Ctrl+Z reach it.
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+def _start_in_terminal(controlling, ignored):
+    def start():
+        # The child leads a session of its own; its standard input becomes
+        # the session's controlling terminal, so Ctrl+C and Ctrl+Z reach it.
+        if controlling:
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        for sig in ignored:
+            signal.signal(sig, signal.SIG_IGN)
+        # The signals that end the program with a core dump leave none behind.
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    return start
 
 
 _CONSOLE_OUTPUT = re.compile(rb"\x1b\[(\??)(\d*)(?:;(\d*))?([A-Za-z])|\r|\n|[^\x1b\r\n]+")
@@ -227,27 +313,32 @@ class Terminal:
     """The program in a pseudo-terminal, with standard input, output and error on it.
 
     The terminal is the program's controlling one, where Ctrl+C and Ctrl+Z
-    reach it, unless controlling is false.
+    reach it, unless controlling is false. The signals in ignored start
+    ignored, as nohup starts a program with SIGHUP.
 
     The test keeps the terminal's own end open too, to read its settings and
     what is left in its input after the program has gone.
     """
 
-    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True):
+    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True, ignored=()):
         self.master, self.slave = os.openpty()
         self.mode_before = termios.tcgetattr(self.slave)
         self.transcript = b""
         self.process = subprocess.Popen(
             argv or COMMAND, stdin=self.slave if stdin is None else stdin,
             stdout=self.slave if stdout is None else stdout, stderr=self.slave, env=ENV,
-            start_new_session=True, preexec_fn=_take_terminal if stdin is None and controlling else None)
+            start_new_session=True, preexec_fn=_start_in_terminal(stdin is None and controlling, ignored))
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        os.close(self.master)
+        end_session(self.process)
+        if self.master is not None:
+            os.close(self.master)
         os.close(self.slave)
+
+    def hang_up(self):
+        """Closes the terminal's own end, as closing its window does."""
+        os.close(self.master)
+        self.master = None
 
     def __enter__(self):
         return self

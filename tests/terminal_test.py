@@ -1,18 +1,30 @@
 """The dialogue in a pseudo-terminal, as a user at a console has it, and the wait for a key."""
 
 import os
+import platform
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 import harness
 from harness import PAUSE_PROMPT, PROMPT_1, PROMPT_2, Terminal
 
 
 # Signals that Windows lacks stand as 0 there, where these tests skip.
-SIGHUP, SIGUSR1, SIGALRM = (getattr(signal, name, 0) for name in ("SIGHUP", "SIGUSR1", "SIGALRM"))
+SIGHUP, SIGQUIT, SIGUSR1, SIGALRM = (getattr(signal, name, 0) for name in ("SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM"))
+
+# Every signal that the wait takes over because it would end the program:
+# whichever of these the system has, and its real-time signals.
+ENDING_SIGNALS = [getattr(signal, name) for name in (
+    "SIGHUP", "SIGINT", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGBUS", "SIGFPE", "SIGUSR1", "SIGSEGV",
+    "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGSYS",
+    "SIGPOLL", "SIGSTKFLT", "SIGPWR", "SIGEMT") if hasattr(signal, name)]
+if hasattr(signal, "SIGRTMIN"):
+    ENDING_SIGNALS += range(signal.SIGRTMIN, signal.SIGRTMAX + 1)
+ENDING_SIGNALS = sorted(set(ENDING_SIGNALS))  # SIGPOLL is SIGIO, which may stand twice
 
 
 def on_screen(text):
@@ -41,12 +53,76 @@ CASES = [
     ("Ctrl+Q", [b"3", b"4"], b"\x11", REPORTED, b"\r\n", 0),
     ("Ctrl+V, not taken to quote the next key", [b"3", b"4"], b"\x16", REPORTED, b"\r\n", 0),
     ("Ctrl+C", [b"3", b"4"], b"\x03", REPORTED, b"", -signal.SIGINT),
+    ("Ctrl+\\", [b"3", b"4"], b"\x1c", REPORTED, b"", -SIGQUIT),
     ("killed", [b"3", b"4"], signal.SIGTERM, REPORTED, b"", -signal.SIGTERM),
     ("SIGUSR1", [b"3", b"4"], SIGUSR1, REPORTED, b"", -SIGUSR1),
     ("SIGALRM", [b"3", b"4"], SIGALRM, REPORTED, b"", -SIGALRM),
     ("hung up", [b"3", b"4"], SIGHUP, REPORTED, b"", -SIGHUP),
     ("after a refused side", [b"abc"], b"x", REFUSED, b"\r\n", 1),
 ]
+
+# Run with a system call's failure injected, the program that forks the rest
+# of a test's programs: a filter makes every ioctl that sets a terminal's mode
+# and flushes its input (tcsetattr's TCSAFLUSH) fail with EIO, as on a
+# terminal that has gone.
+REFUSE_TERMINAL_MODE = r"""
+import ctypes, os, struct, sys
+LD_ABS, JEQ, RET = 0x20, 0x15, 0x06
+ALLOW, EIO = 0x7FFF0000, 0x00050000 | 5
+ARCH_X86_64, ARCH_I386, IOCTL_64, IOCTL_32, TCSETSF = 0xC000003E, 0x40000003, 16, 54, 0x5404
+code = [                              # jumps count the instructions skipped
+    (LD_ABS, 0, 0, 4),                # the calling convention
+    (JEQ, 0, 2, ARCH_X86_64),
+    (LD_ABS, 0, 0, 0),                # x86-64: the system call
+    (JEQ, 3, 6, IOCTL_64),
+    (JEQ, 0, 5, ARCH_I386),
+    (LD_ABS, 0, 0, 0),                # i386: the system call
+    (JEQ, 0, 3, IOCTL_32),
+    (LD_ABS, 0, 0, 24),               # the ioctl's request
+    (JEQ, 0, 1, TCSETSF),
+    (RET, 0, 0, EIO),
+    (RET, 0, 0, ALLOW),
+]
+filters = ctypes.create_string_buffer(b"".join(struct.pack("HBBI", *c) for c in code))
+program = struct.pack("HP", len(code), ctypes.addressof(filters))
+libc = ctypes.CDLL(None, use_errno=True)
+PR_SET_NO_NEW_PRIVS, PR_SET_SECCOMP, SECCOMP_MODE_FILTER = 38, 22, 2
+if libc.prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) or libc.prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER,
+                                                             ctypes.c_char_p(program), 0, 0):
+    sys.exit(f"no filter: {os.strerror(ctypes.get_errno())}")
+os.execv(sys.argv[1], sys.argv[1:])
+"""
+
+# A program that leaves two children behind it, each ignoring every signal
+# that can be ignored, one in its own process group as a shell's job is, and
+# says where they are before it ends.
+LEAVES_CHILDREN = r"""
+import os, signal, sys, time
+pids = []
+for own_group in (False, True):
+    pid = os.fork()
+    if pid == 0:
+        if own_group:
+            os.setpgid(0, 0)
+        for sig in signal.valid_signals():
+            try:
+                signal.signal(sig, signal.SIG_IGN)
+            except (OSError, ValueError):
+                pass  # SIGKILL and SIGSTOP
+        while True:
+            time.sleep(1)
+    pids.append(pid)
+print(*pids, flush=True)
+"""
+
+
+def running(pid):
+    """Whether a process is there and has not ended."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as stat:
+            return stat.read().rsplit(b")", 1)[1].split()[0] != b"Z"
+    except FileNotFoundError:
+        return False
 
 
 class TerminalWait(harness.TestCase):
@@ -58,13 +134,14 @@ class TerminalWait(harness.TestCase):
         if harness.NO_TERMINALS:
             self.skipTest(harness.NO_TERMINALS)
 
-    def reach_the_wait(self, term, lines):
+    def reach_the_wait(self, term, lines, still_waiting=True):
         """Types each line at its prompt, then checks that the program waits."""
         for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
             term.expect(prompt)
             term.send(line + b"\n")
         term.expect(PAUSE_PROMPT)
-        self.assert_still_waiting(term.process)
+        if still_waiting:
+            self.assert_still_waiting(term.process)
 
     def assert_ended(self, term, status, screen):
         self.assertEqual(status, term.finish())
@@ -88,14 +165,83 @@ class TerminalWait(harness.TestCase):
                     term.process.send_signal(ending)
                 self.assert_ended(term, status, screen + after)
 
+    def test_every_ending_signal_puts_the_terminal_back(self):
+        # Under a shell that leaves the terminal as the job left it, as dash
+        # does, only the program itself can put it back.
+        for sig in ENDING_SIGNALS:
+            with self.subTest(signal.Signals(sig).name if sig in signal.Signals._value2member_map_ else sig), \
+                    Terminal(argv=harness.job_shell(puts_mode_back=False)) as term:
+                self.reach_the_wait(term, [b"3", b"4"], still_waiting=False)
+                os.kill(harness.job_of(term.process), sig)
+                self.assert_ended(term, 128 + sig, REPORTED)
+
+    def test_hung_up_when_started_ignoring_it(self):
+        # As under nohup: the hang-up is left ignored, and the wait ends with
+        # the terminal.
+        with Terminal(ignored=[SIGHUP]) as term:
+            self.reach_the_wait(term, [b"3", b"4"])
+            term.hang_up()
+            self.assertEqual(0, term.process.wait(timeout=harness.TIMEOUT))
+
+    def test_a_key_as_soon_as_the_prompt_shows(self):
+        # As a script does it: the key is sent the moment the prompt is read.
+        for attempt in range(50):
+            with self.subTest(attempt=attempt), Terminal() as term:
+                self.reach_the_wait(term, [b"3", b"4"], still_waiting=False)
+                term.send(b"x")
+                self.assert_ended(term, 0, REPORTED + b"\r\n")
+
+    def test_keys_typed_before_the_prompt_do_not_end_the_wait(self):
+        with Terminal() as term:
+            term.expect(PROMPT_1)
+            term.send(b"3\n4\nx")
+            term.expect(PAUSE_PROMPT)
+            self.assert_still_waiting(term.process)
+            term.send(b"y")
+            self.assert_ended(term, 0, on_screen(PROMPT_1 + b"3\n4\nx" + PROMPT_2
+                                                  + harness.report(b"3", b"4", b"12", b"14", b"5")
+                                                  + PAUSE_PROMPT + b"\n"))
+
+    def test_a_terminal_left_non_blocking(self):
+        # An earlier program left O_NONBLOCK on the terminal's open file,
+        # which the program shares: it waits for the keys all the same, and
+        # leaves the flag as it found it.
+        with Terminal() as term:
+            os.set_blocking(term.slave, False)
+            self.reach_the_wait(term, [b"3", b"4"])
+            term.send(b"x")
+            self.assert_ended(term, 0, REPORTED + b"\r\n")
+            self.assertFalse(os.get_blocking(term.slave), "the terminal was made blocking")
+
+    @unittest.skipUnless(platform.machine() in ("x86_64", "i686", "i386") and sys.platform.startswith("linux"),
+                         "the injected failure is written for Linux on x86")
+    def test_a_terminal_that_refuses_the_wait_is_said(self):
+        with Terminal(argv=[sys.executable, "-c", REFUSE_TERMINAL_MODE] + harness.COMMAND) as term:
+            for prompt, line in zip([PROMPT_1, PROMPT_2], [b"3", b"4"]):
+                term.expect(prompt)
+                term.send(line + b"\n")
+            self.assert_ended(term, 1, on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n"
+                                                 + harness.report(b"3", b"4", b"12", b"14", b"5")
+                                                 + b"Greska: terminal nije podesen za cekanje na taster.\n"))
+
+    @unittest.skipUnless(os.path.isdir("/proc/self"), "processes are found through /proc")
+    def test_nothing_a_test_started_outlives_it(self):
+        with Terminal(argv=[sys.executable, "-c", LEAVES_CHILDREN]) as term:
+            term.expect(b"\r\n")
+            children = [int(pid) for pid in term.transcript.split()]
+            self.assertTrue(all(running(pid) for pid in children), "the children did not start")
+        self.assertEqual([], [pid for pid in children if running(pid)], "still running after the test")
+
     def test_stopped_then_continued_waits_again(self):
-        # The job shell puts its own mode back while the job is stopped, so the
-        # wait must take the terminal again, and say again that it waits.
-        for name, stop in [
-            ("Ctrl+Z", lambda term: term.send(b"\x1a")),
-            ("SIGSTOP from elsewhere", lambda term: os.kill(harness.job_of(term.process), signal.SIGSTOP)),
+        # Stopped by Ctrl+Z, the program puts the terminal back itself, since
+        # a shell such as dash does not; stopped by SIGSTOP, which it cannot
+        # catch, it is the shell that does. Continued, the wait takes the
+        # terminal again, and says again that it waits.
+        for name, stop, puts_mode_back in [
+            ("Ctrl+Z", lambda term: term.send(b"\x1a"), False),
+            ("SIGSTOP from elsewhere", lambda term: os.kill(harness.job_of(term.process), signal.SIGSTOP), True),
         ]:
-            with self.subTest(name), Terminal(argv=[sys.executable, "-c", harness.JOB_SHELL, harness.PROGRAM]) as term:
+            with self.subTest(name), Terminal(argv=harness.job_shell(puts_mode_back)) as term:
                 self.reach_the_wait(term, [b"3", b"4"])
                 stop(term)
                 term.expect(b"[stopped]\r\n")
@@ -108,7 +254,7 @@ class TerminalWait(harness.TestCase):
                 self.assert_ended(term, 0, REPORTED + b"[stopped]\r\nfg\r\n\r" + PAUSE_PROMPT + b"\r\n")
 
     def test_stopped_then_killed_ends_at_once(self):
-        with Terminal(argv=[sys.executable, "-c", harness.JOB_SHELL, harness.PROGRAM]) as term:
+        with Terminal(argv=harness.job_shell(puts_mode_back=False)) as term:
             self.reach_the_wait(term, [b"3", b"4"])
             term.send(b"\x1a")
             term.expect(b"[stopped]\r\n")
