@@ -157,11 +157,14 @@ def run_in_little_memory(source):
 
     feeder = threading.Thread(target=feed, daemon=True)
     feeder.start()
+    timer = threading.Timer(harness.TIMEOUT, process.kill)  # an input that never ends the run
+    timer.start()
     try:
         error = process.stderr.read()
-        process.wait(timeout=harness.TIMEOUT)
+        process.wait()
         return process.returncode, harness.text(error)
     finally:
+        timer.cancel()
         harness.end_session(process)
         feeder.join(harness.TIMEOUT)
         process.stdin.close()
@@ -171,7 +174,7 @@ def run_in_little_memory(source):
 class Dialogue(harness.TestCase):
     def test_cases(self):
         for name, stdin, stdout, stderr, status in CASES:
-            with self.subTest(name, stdin=stdin):
+            with self.subTest(name, stdin=stdin[:80]):
                 if isinstance(stdin, str) and harness.NATIVE_WINDOWS:
                     self.skipTest("Windows cannot open a directory as a file")
                 done = harness.run_piped(stdin)
