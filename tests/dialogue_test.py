@@ -225,7 +225,6 @@ class Dialogue(harness.TestCase):
             with self.subTest(name):
                 self.assertEqual((1, stderr), run_in_little_memory(source))
 
-    @unittest.skipIf(harness.WINDOWS, "a Windows program is not given non-blocking pipes")
     def test_input_left_non_blocking(self):
         # Whoever made the pipe left it non-blocking: the read waits for the
         # sides all the same, and leaves the pipe as it was.
@@ -236,9 +235,11 @@ class Dialogue(harness.TestCase):
         try:
             threading.Timer(0.2, lambda: (os.write(write_end, b"3"), time.sleep(0.1), os.write(write_end, b" 4\n"),
                                           os.close(write_end))).start()
-            out, err = process.communicate(timeout=harness.TIMEOUT)
-            self.assertBytes(REPORT_3_4, out, "standard output")
-            self.assertBytes(b"", err, "standard error")
+            done = harness.Run(subprocess.CompletedProcess(
+                process.args, None, *process.communicate(timeout=harness.TIMEOUT)))
+            self.assertBytes(REPORT_3_4, done.stdout, "standard output")
+            self.assertBytes(harness.PIPED_PAUSE, done.paused, "the wait's prompt after it")
+            self.assertBytes(b"", done.stderr, "standard error")
             self.assertEqual(0, process.returncode)
             self.assertFalse(os.get_blocking(read_end), "the pipe was made blocking")
         finally:
