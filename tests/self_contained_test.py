@@ -5,7 +5,7 @@
 --self-contained: it needs no library that the system lacks.
 --hardened: it has the platform's protections: on Linux a position-independent
 executable with read-only relocations bound at load and a stack that cannot be
-executed; on Windows ASLR with high entropy, and DEP.
+executed; on Windows ASLR (with high entropy for a 64-bit program) and DEP.
 --fixed-address: the C library has no static PIE for this processor, so the
 program is a static executable at a fixed address instead, with the rest of
 the hardening.
@@ -53,7 +53,11 @@ class Shipped(unittest.TestCase):
         if "--hardened" not in CHECKS:
             self.skipTest("not built hardened")
         if self.windows:
-            for flag in ("HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT"):
+            # A 32-bit program has no room for high-entropy addresses.
+            flags = ["DYNAMIC_BASE", "NX_COMPAT"]
+            if "file format pei-i386" not in self.headers:
+                flags.append("HIGH_ENTROPY_VA")
+            for flag in flags:
                 self.assertRegex(self.headers, rf"(?m)^\s+{flag}$", f"DllCharacteristics lack {flag}")
             return
         file_header = self.headers.split("Program Header")[0]
