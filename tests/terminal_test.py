@@ -95,7 +95,7 @@ class TerminalWait(harness.TestCase):
             ("Ctrl+Z", lambda term: term.send(b"\x1a")),
             ("SIGSTOP from elsewhere", lambda term: os.kill(harness.job_of(term.process), signal.SIGSTOP)),
         ]:
-            with self.subTest(name), Terminal(argv=[sys.executable, "-c", harness.JOB_SHELL, harness.PROGRAM]) as term:
+            with self.subTest(name), Terminal(argv=[sys.executable, "-c", harness.JOB_SHELL, *harness.COMMAND]) as term:
                 self.reach_the_wait(term, [b"3", b"4"])
                 stop(term)
                 term.expect(b"[stopped]\r\n")
@@ -108,7 +108,7 @@ class TerminalWait(harness.TestCase):
                 self.assert_ended(term, 0, REPORTED + b"[stopped]\r\nfg\r\n\r" + PAUSE_PROMPT + b"\r\n")
 
     def test_stopped_then_killed_ends_at_once(self):
-        with Terminal(argv=[sys.executable, "-c", harness.JOB_SHELL, harness.PROGRAM]) as term:
+        with Terminal(argv=[sys.executable, "-c", harness.JOB_SHELL, *harness.COMMAND]) as term:
             self.reach_the_wait(term, [b"3", b"4"])
             term.send(b"\x1a")
             term.expect(b"[stopped]\r\n")
