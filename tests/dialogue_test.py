@@ -207,7 +207,7 @@ class Dialogue(harness.TestCase):
         # Endless input, or a word far too long: refused at once, or once the
         # longest side is read, in 16 MiB of memory.
         # A sanitizer's shadow memory, or an emulator's own, is more than that.
-        if harness.COMMAND != [harness.PROGRAM]:
+        if harness.COMMAND[0] != harness.PROGRAM and os.path.basename(harness.COMMAND[0]) != "setarch":
             self.skipTest("an emulator runs the program")
         with open(harness.PROGRAM, "rb") as program:
             if b"__asan_init" in program.read():

@@ -12,6 +12,9 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+DATA_DIRECTORIES = {0x10B: 96, 0x20B: 112}  # PE32, PE32+: where they sit in the optional header
+# The PE file header's machine, as a manifest names the processor.
+MANIFEST_PROCESSORS = {0x14C: "x86", 0x8664: "amd64", 0xAA64: "arm64"}
 SUPPORTED_OS = {
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
@@ -27,9 +30,12 @@ def resources(image):
         raise ValueError("not a PE file")
     sections, optional_size = struct.unpack_from("<H12xH", image, pe + 6)
     optional = pe + 24
-    if struct.unpack_from("<H", image, optional)[0] != 0x20B:
-        raise ValueError("not a 64-bit PE file")
-    resource_rva = struct.unpack_from("<I", image, optional + 112 + 2 * 8)[0]
+    # The data directories follow the optional header's fields, which are
+    # 16 bytes fewer in a 32-bit file, whose addresses are narrower.
+    magic = struct.unpack_from("<H", image, optional)[0]
+    if magic not in DATA_DIRECTORIES:
+        raise ValueError(f"not a PE32 or PE32+ file: optional header magic {magic:#x}")
+    resource_rva = struct.unpack_from("<I", image, optional + DATA_DIRECTORIES[magic] + 2 * 8)[0]
     table = [struct.unpack_from("<8sIIII", image, optional + optional_size + 40 * i) for i in range(sections)]
 
     def offset(rva):
@@ -53,6 +59,12 @@ def resources(image):
             rva, size = struct.unpack_from("<II", image, root + leaf)
             found[(kind, name)] = image[offset(rva):offset(rva) + size]
     return found
+
+
+def machine(image):
+    """The processor a PE image is for, from its file header."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    return struct.unpack_from("<H", image, pe + 4)[0]
 
 
 def version_strings(block):
@@ -83,7 +95,9 @@ class Resources(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with open(PROGRAM, "rb") as file:
-            cls.found = resources(file.read())
+            image = file.read()
+        cls.found = resources(image)
+        cls.machine = machine(image)
 
     def test_version(self):
         strings = version_strings(self.found[(RT_VERSION, 1)])
@@ -104,6 +118,10 @@ class Resources(unittest.TestCase):
 
     def test_manifest(self):
         manifest = ElementTree.fromstring(self.found[(RT_MANIFEST, 1)])
+        # Windows refuses to start a program whose manifest names another processor.
+        identity = [e.get("processorArchitecture") for e in manifest if e.tag.endswith("}assemblyIdentity")]
+        self.assertEqual([MANIFEST_PROCESSORS.get(self.machine, hex(self.machine))], identity,
+                         "the processor the manifest names")
         levels = [e.get("level") for e in manifest.iter() if e.tag.endswith("}requestedExecutionLevel")]
         self.assertEqual(["asInvoker"], levels)
         supported = {e.get("Id") for e in manifest.iter() if e.tag.endswith("}supportedOS")}

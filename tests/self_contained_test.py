@@ -1,11 +1,14 @@
 """What the shipped program is made of, read from its headers by objdump.
 
-    python3 self_contained_test.py [--self-contained] [--hardened] OBJDUMP PROGRAM
+    python3 self_contained_test.py [--self-contained] [--fixed-address] [--hardened] OBJDUMP PROGRAM
 
 --self-contained: it needs no library that the system lacks.
 --hardened: it has the platform's protections: on Linux a position-independent
 executable with read-only relocations bound at load and a stack that cannot be
-executed; on Windows ASLR with high entropy, and DEP.
+executed; on Windows ASLR (with high entropy for a 64-bit program) and DEP.
+--fixed-address: the C library has no static PIE for this processor, so the
+program is a static executable at a fixed address instead, with the rest of
+the hardening.
 """
 
 import re
@@ -50,14 +53,25 @@ class Shipped(unittest.TestCase):
         if "--hardened" not in CHECKS:
             self.skipTest("not built hardened")
         if self.windows:
-            for flag in ("HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT"):
+            # A 32-bit program has no room for high-entropy addresses.
+            flags = ["DYNAMIC_BASE", "NX_COMPAT"]
+            if "file format pei-i386" not in self.headers:
+                flags.append("HIGH_ENTROPY_VA")
+            for flag in flags:
                 self.assertRegex(self.headers, rf"(?m)^\s+{flag}$", f"DllCharacteristics lack {flag}")
             return
-        # A position-independent executable is a shared object to objdump.
-        self.assertIn("DYNAMIC", self.headers.split("Program Header")[0], "not position-independent")
-        self.assertTrue(dynamic_entry(self.headers, "FLAGS_1") & DF_1_PIE, "not marked as an executable PIE")
-        self.assertTrue(dynamic_entry(self.headers, "FLAGS") & DF_BIND_NOW, "symbols not bound at load (BIND_NOW)")
-        self.assertTrue(dynamic_entry(self.headers, "FLAGS_1") & DF_1_NOW, "symbols not bound at load (NOW)")
+        file_header = self.headers.split("Program Header")[0]
+        if "--fixed-address" in CHECKS:
+            # Static, with nothing to bind at load.
+            self.assertIn("EXEC_P", file_header, "not an executable at a fixed address")
+            self.assertNotIn("DYNAMIC", file_header, "position-independent after all: drop --fixed-address")
+        else:
+            # A position-independent executable is a shared object to objdump.
+            self.assertIn("DYNAMIC", file_header, "not position-independent")
+            self.assertTrue(dynamic_entry(self.headers, "FLAGS_1") & DF_1_PIE, "not marked as an executable PIE")
+            self.assertTrue(dynamic_entry(self.headers, "FLAGS") & DF_BIND_NOW,
+                            "symbols not bound at load (BIND_NOW)")
+            self.assertTrue(dynamic_entry(self.headers, "FLAGS_1") & DF_1_NOW, "symbols not bound at load (NOW)")
         self.assertRegex(self.headers, r"(?m)^\s*RELRO ", "no read-only relocations (RELRO)")
         stack = re.search(r"(?m)^\s*STACK .*\n.*flags (\S+)", self.headers)
         self.assertIsNotNone(stack, "no stack segment")
@@ -68,6 +82,7 @@ if __name__ == "__main__":
     while len(sys.argv) > 1 and sys.argv[1].startswith("--"):
         CHECKS.add(sys.argv.pop(1))
     if len(sys.argv) < 3:
-        sys.exit(f"usage: {sys.argv[0]} [--self-contained] [--hardened] OBJDUMP PROGRAM [unittest arguments]")
+        sys.exit(f"usage: {sys.argv[0]} [--self-contained] [--fixed-address] [--hardened] OBJDUMP PROGRAM "
+                 "[unittest arguments]")
     OBJDUMP, PROGRAM = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(verbosity=2)

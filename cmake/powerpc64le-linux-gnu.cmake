@@ -1,0 +1,5 @@
+# Cross-compiles for Linux on ppc64el (Debian's g++-powerpc64le-linux-gnu).
+set(CMAKE_SYSTEM_PROCESSOR ppc64le)
+set(triple powerpc64le-linux-gnu)
+set(qemu ppc64le)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
