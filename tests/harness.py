@@ -24,6 +24,7 @@ except ImportError:  # Windows: no pseudo-terminals, and the suites that need th
 
 PROGRAM = None
 COMMAND = None  # what starts the program: the emulator, if any, then PROGRAM
+QEMU = False  # the emulator is qemu's user mode, which keeps signals of its own
 WINDOWS = False  # the program is a Windows one, run natively or under wine
 PIPED_PAUSE = b""  # what the wait at the end writes when the input is piped
 NATIVE_WINDOWS = os.name == "nt"
@@ -122,7 +123,7 @@ def end_session(process):
 
 
 def main():
-    global PROGRAM, COMMAND, WINDOWS, PIPED_PAUSE
+    global PROGRAM, COMMAND, QEMU, WINDOWS, PIPED_PAUSE
     emulator = []
     while len(sys.argv) > 2 and sys.argv[1] == "--emulator":
         emulator.append(sys.argv.pop(2))
@@ -131,6 +132,7 @@ def main():
         sys.exit(f"usage: {sys.argv[0]} [--emulator COMMAND]... PROGRAM [unittest arguments]")
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     COMMAND = emulator + [PROGRAM]
+    QEMU = bool(emulator) and os.path.basename(emulator[0]).startswith("qemu-")
     WINDOWS = PROGRAM.lower().endswith(".exe")
     PIPED_PAUSE = CMD_PAUSE_PROMPT if WINDOWS else b""
     _become_subreaper()
@@ -357,8 +359,14 @@ class Terminal:
         return True
 
     def screen(self):
-        """What the terminal shows: the transcript, or under wine what its console drew."""
-        return console_drawing(self.transcript) if WINDOWS else self.transcript
+        """What the terminal shows: the transcript, or under wine what its console drew.
+
+        qemu says so on the terminal when a signal ends the program with a
+        core dump; that line is the emulator's, not the program's.
+        """
+        if WINDOWS:
+            return console_drawing(self.transcript)
+        return re.sub(rb"qemu: uncaught target signal [^\r\n]*\r\n", b"", self.transcript) if QEMU else self.transcript
 
     def expect(self, text):
         """Reads the screen until text has appeared on it."""

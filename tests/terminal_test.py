@@ -145,7 +145,7 @@ class TerminalWait(harness.TestCase):
 
     def assert_ended(self, term, status, screen):
         self.assertEqual(status, term.finish())
-        self.assertBytes(screen, term.transcript, "screen")
+        self.assertBytes(screen, term.screen(), "screen")
         self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
         self.assertBytes(b"", term.leftover_input(), "input left for the shell")
 
@@ -169,6 +169,8 @@ class TerminalWait(harness.TestCase):
         # Under a shell that leaves the terminal as the job left it, as dash
         # does, only the program itself can put it back.
         for sig in ENDING_SIGNALS:
+            if harness.QEMU and sig in (signal.SIGRTMIN, signal.SIGRTMIN + 1):
+                continue  # qemu's own: sent to it, they never reach the program
             with self.subTest(signal.Signals(sig).name if sig in signal.Signals._value2member_map_ else sig), \
                     Terminal(argv=harness.job_shell(puts_mode_back=False)) as term:
                 self.reach_the_wait(term, [b"3", b"4"], still_waiting=False)
