@@ -8,6 +8,7 @@ program.
 import os
 import re
 import select
+import struct
 import subprocess
 import sys
 import threading
@@ -188,19 +189,22 @@ def _take_terminal():
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
 
-_CONSOLE_OUTPUT = re.compile(rb"\x1b\[(\??)(\d*)(?:;(\d*))?([A-Za-z])|\r|\n|[^\x1b\r\n]+")
+_CONSOLE_OUTPUT = re.compile(rb"\x1b\[(\??)(\d*)(?:;(\d*))?([A-Za-z])|\x1b\][^\x07]*\x07|\r|\n|[^\x1b\r\n]+")
 
 
 def console_drawing(transcript):
     """The text that wine's console draws on a terminal, its lines ending in LF.
 
     It writes a blank by erasing the line's rest and moving past it, hides the
-    cursor around each write, and ends a line with CR CR LF.
+    cursor around each write, and ends a line with CR CR LF. A window title
+    (which wine's cmd sets) is not drawn.
     """
     lines, row, column = [bytearray()], 0, 0
     for token in _CONSOLE_OUTPUT.finditer(transcript):
         private, count, second, command = token.groups()
-        if token[0] == b"\r":
+        if token[0].startswith(b"\x1b]"):
+            pass  # the window's title
+        elif token[0] == b"\r":
             column = 0
         elif token[0] == b"\n":
             row += 1
@@ -227,19 +231,24 @@ class Terminal:
     """The program in a pseudo-terminal, with standard input, output and error on it.
 
     The terminal is the program's controlling one, where Ctrl+C and Ctrl+Z
-    reach it, unless controlling is false.
+    reach it, unless controlling is false. It starts in the folder cwd, if
+    given.
 
     The test keeps the terminal's own end open too, to read its settings and
     what is left in its input after the program has gone.
     """
 
-    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True):
+    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True, cwd=None):
         self.master, self.slave = os.openpty()
+        if WINDOWS:
+            # Wine's console takes its width from the terminal, 80 columns where
+            # it has none, and breaks longer lines; none of the dialogue's is.
+            fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 200, 0, 0))
         self.mode_before = termios.tcgetattr(self.slave)
         self.transcript = b""
         self.process = subprocess.Popen(
             argv or COMMAND, stdin=self.slave if stdin is None else stdin,
-            stdout=self.slave if stdout is None else stdout, stderr=self.slave, env=ENV,
+            stdout=self.slave if stdout is None else stdout, stderr=self.slave, env=ENV, cwd=cwd,
             start_new_session=True, preexec_fn=_take_terminal if stdin is None and controlling else None)
 
     def close(self):
@@ -277,6 +286,12 @@ class Terminal:
             ended = self.process.poll() is not None
             if not self._read(min(deadline, time.monotonic() + 0.1)) and (ended or time.monotonic() > deadline):
                 raise AssertionError(f"{text!r} never appeared; the screen shows {self.screen()!r}")
+
+    def shown(self):
+        """The screen with everything that has come so far."""
+        while self._read(time.monotonic()):
+            pass
+        return self.screen()
 
     def expect_keys_read_one_by_one(self):
         """Waits until the terminal no longer collects whole lines.
