@@ -11,7 +11,6 @@ import select
 import struct
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
@@ -24,16 +23,15 @@ except ImportError:  # Windows: no pseudo-terminals, and the suites that need th
 PROGRAM = None
 COMMAND = None  # what starts the program: the emulator, if any, then PROGRAM
 WINDOWS = False  # the program is a Windows one, run natively or under wine
-PIPED_PAUSE = b""  # what the wait at the end writes when the input is piped
 NATIVE_WINDOWS = os.name == "nt"
 NO_TERMINALS = "no pseudo-terminals here" if termios is None else None
 
 # A fixed environment, so that nothing on the machine can change the output;
-# the sanitizers' and wine's settings pass through, and so does what Windows
-# needs to start its command processor.
+# the sanitizers' and wine's settings pass through, and so does the Windows
+# folder, which Windows programs need to start.
 ENV = {"PATH": os.defpath, "LC_ALL": "C", "TERM": "dumb"}
 ENV.update({k: v for k, v in os.environ.items()
-            if k.endswith("SAN_OPTIONS") or k.startswith("WINE") or k.upper() in ("SYSTEMROOT", "COMSPEC")})
+            if k.endswith("SAN_OPTIONS") or k.startswith("WINE") or k.upper() == "SYSTEMROOT"})
 if NATIVE_WINDOWS:
     ENV["PATH"] = os.environ.get("PATH", "")
 
@@ -43,9 +41,6 @@ STILL_WAITING = 0.3  # seconds for which a waiting program must keep waiting unt
 PROMPT_1 = b"Unesite prvu stranicu pravougaonika->"
 PROMPT_2 = b"Unesite drugu stranicu pravougaonika->"
 PAUSE_PROMPT = b"Pritisnite bilo koji taster za nastavak . . . "
-# What the Windows command processor's PAUSE writes, in English: wine's own
-# prompt in the fixed locale, or that of Windows' cmd.
-CMD_PAUSE_PROMPT = b"Press any key to continue . . . " if NATIVE_WINDOWS else b"Press any key to continue... "
 
 
 def report(a, b, area, perimeter, diagonal):
@@ -58,7 +53,7 @@ def report(a, b, area, perimeter, diagonal):
 
 
 def main():
-    global PROGRAM, COMMAND, WINDOWS, PIPED_PAUSE
+    global PROGRAM, COMMAND, WINDOWS
     emulator = []
     while len(sys.argv) > 2 and sys.argv[1] == "--emulator":
         emulator.append(sys.argv.pop(2))
@@ -68,7 +63,6 @@ def main():
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     COMMAND = emulator + [PROGRAM]
     WINDOWS = PROGRAM.lower().endswith(".exe")
-    PIPED_PAUSE = CMD_PAUSE_PROMPT if WINDOWS else b""
     unittest.main(module="__main__", verbosity=2)
 
 
@@ -94,39 +88,13 @@ def text(raw):
 
 
 class Run:
-    """A finished run of the program, its output split from the wait's prompt."""
+    """A finished run of the program."""
 
     def __init__(self, process):
         self.raw_stdout = process.stdout
         self.stdout = text(process.stdout or b"")
         self.stderr = text(process.stderr)
         self.returncode = process.returncode
-        # Under Windows, PAUSE runs even with piped input, and writes its prompt
-        # after everything the program wrote; it then reads the ended input.
-        self.paused = b""
-        if WINDOWS and self.stdout.endswith(CMD_PAUSE_PROMPT):
-            self.stdout = self.stdout[:-len(CMD_PAUSE_PROMPT)]
-            self.paused = CMD_PAUSE_PROMPT
-
-
-def read_until(fd, text, shown=b""):
-    """Reads a running program's output from fd until text has appeared in it.
-
-    One byte at a time, so that nothing after text is taken; Windows cannot
-    wait on a pipe with select, so a reader thread waits there.
-    """
-    deadline = time.monotonic() + TIMEOUT
-    while text not in shown:
-        got = []
-        reader = threading.Thread(target=lambda: got.append(os.read(fd, 1)), daemon=True)
-        reader.start()
-        reader.join(max(0.0, deadline - time.monotonic()))
-        if not got:
-            raise AssertionError(f"{text!r} never appeared; the output shows {shown!r}")
-        if not got[0]:
-            raise AssertionError(f"the output ended before {text!r}; it shows {shown!r}")
-        shown += got[0]
-    return shown
 
 
 def run_piped(stdin, stdout=subprocess.PIPE):
