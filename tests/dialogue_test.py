@@ -179,7 +179,6 @@ class Dialogue(harness.TestCase):
                     self.skipTest("Windows cannot open a directory as a file")
                 done = harness.run_piped(stdin)
                 self.assertBytes(stdout, done.stdout, "standard output")
-                self.assertBytes(harness.PIPED_PAUSE, done.paused, "the wait's prompt after it")
                 self.assertBytes(stderr, done.stderr, "standard error")
                 self.assertEqual(status, done.returncode)
 
@@ -238,7 +237,6 @@ class Dialogue(harness.TestCase):
             done = harness.Run(subprocess.CompletedProcess(
                 process.args, None, *process.communicate(timeout=harness.TIMEOUT)))
             self.assertBytes(REPORT_3_4, done.stdout, "standard output")
-            self.assertBytes(harness.PIPED_PAUSE, done.paused, "the wait's prompt after it")
             self.assertBytes(b"", done.stderr, "standard error")
             self.assertEqual(0, process.returncode)
             self.assertFalse(os.get_blocking(read_end), "the pipe was made blocking")
@@ -249,8 +247,8 @@ class Dialogue(harness.TestCase):
     def test_lines_end_as_the_platform_ends_them(self):
         line_end = b"\r\n" if harness.WINDOWS else b"\n"
         done = harness.run_piped(b"3 4\n")
-        self.assertBytes((BOTH + report(b"3", b"4", b"12", b"14", b"5")).replace(b"\n", line_end)
-                         + harness.PIPED_PAUSE, done.raw_stdout, "standard output as written")
+        self.assertBytes((BOTH + report(b"3", b"4", b"12", b"14", b"5")).replace(b"\n", line_end),
+                         done.raw_stdout, "standard output as written")
 
     @unittest.skipUnless(os.path.exists("/dev/full"), "no device that is always full")
     def test_output_that_cannot_be_written_is_a_failure(self):
@@ -268,24 +266,18 @@ class Dialogue(harness.TestCase):
 
     def test_input_pipe_left_open(self):
         # The numbers come and the pipe stays open. Waiting on it here would
-        # hang; under Windows, PAUSE takes its key from it.
+        # hang, under Windows too.
         process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=harness.ENV)
         try:
             process.stdin.write(b"3 4\n")
             process.stdin.flush()
-            shown = b""
-            if harness.WINDOWS:
-                shown = harness.read_until(process.stdout.fileno(), harness.CMD_PAUSE_PROMPT)
-                self.assert_still_waiting(process)
-                process.stdin.write(b"x")
-                process.stdin.flush()
             try:
                 process.wait(timeout=harness.TIMEOUT)
             except subprocess.TimeoutExpired:
                 self.fail("still running with the pipe open")
-            self.assertBytes(BOTH + report(b"3", b"4", b"12", b"14", b"5") + harness.PIPED_PAUSE,
-                             harness.text(shown + process.stdout.read()), "standard output")
+            self.assertBytes(BOTH + report(b"3", b"4", b"12", b"14", b"5"),
+                             harness.text(process.stdout.read()), "standard output")
             self.assertEqual(0, process.returncode)
         finally:
             if process.poll() is None:

@@ -9,9 +9,9 @@ import os
 import re
 import select
 import signal
+import struct
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
@@ -26,16 +26,15 @@ PROGRAM = None
 COMMAND = None  # what starts the program: the emulator, if any, then PROGRAM
 QEMU = False  # the emulator is qemu's user mode, which keeps signals of its own
 WINDOWS = False  # the program is a Windows one, run natively or under wine
-PIPED_PAUSE = b""  # what the wait at the end writes when the input is piped
 NATIVE_WINDOWS = os.name == "nt"
 NO_TERMINALS = "no pseudo-terminals here" if termios is None else None
 
 # A fixed environment, so that nothing on the machine can change the output;
-# the sanitizers' and wine's settings pass through, and so does what Windows
-# needs to start its command processor.
+# the sanitizers' and wine's settings pass through, and so does the Windows
+# folder, which Windows programs need to start.
 ENV = {"PATH": os.defpath, "LC_ALL": "C", "TERM": "dumb"}
 ENV.update({k: v for k, v in os.environ.items()
-            if k.endswith("SAN_OPTIONS") or k.startswith("WINE") or k.upper() in ("SYSTEMROOT", "COMSPEC")})
+            if k.endswith("SAN_OPTIONS") or k.startswith("WINE") or k.upper() == "SYSTEMROOT"})
 if NATIVE_WINDOWS:
     ENV["PATH"] = os.environ.get("PATH", "")
 
@@ -45,9 +44,6 @@ STILL_WAITING = 0.3  # seconds for which a waiting program must keep waiting unt
 PROMPT_1 = b"Unesite prvu stranicu pravougaonika->"
 PROMPT_2 = b"Unesite drugu stranicu pravougaonika->"
 PAUSE_PROMPT = b"Pritisnite bilo koji taster za nastavak . . . "
-# What the Windows command processor's PAUSE writes, in English: wine's own
-# prompt in the fixed locale, or that of Windows' cmd.
-CMD_PAUSE_PROMPT = b"Press any key to continue . . . " if NATIVE_WINDOWS else b"Press any key to continue... "
 
 
 def report(a, b, area, perimeter, diagonal):
@@ -123,7 +119,7 @@ def end_session(process):
 
 
 def main():
-    global PROGRAM, COMMAND, QEMU, WINDOWS, PIPED_PAUSE
+    global PROGRAM, COMMAND, QEMU, WINDOWS
     emulator = []
     while len(sys.argv) > 2 and sys.argv[1] == "--emulator":
         emulator.append(sys.argv.pop(2))
@@ -134,7 +130,6 @@ def main():
     COMMAND = emulator + [PROGRAM]
     QEMU = bool(emulator) and os.path.basename(emulator[0]).startswith("qemu-")
     WINDOWS = PROGRAM.lower().endswith(".exe")
-    PIPED_PAUSE = CMD_PAUSE_PROMPT if WINDOWS else b""
     _become_subreaper()
     unittest.main(module="__main__", verbosity=2)
 
@@ -161,39 +156,13 @@ def text(raw):
 
 
 class Run:
-    """A finished run of the program, its output split from the wait's prompt."""
+    """A finished run of the program."""
 
     def __init__(self, process):
         self.raw_stdout = process.stdout
         self.stdout = text(process.stdout or b"")
         self.stderr = text(process.stderr)
         self.returncode = process.returncode
-        # Under Windows, PAUSE runs even with piped input, and writes its prompt
-        # after everything the program wrote; it then reads the ended input.
-        self.paused = b""
-        if WINDOWS and self.stdout.endswith(CMD_PAUSE_PROMPT):
-            self.stdout = self.stdout[:-len(CMD_PAUSE_PROMPT)]
-            self.paused = CMD_PAUSE_PROMPT
-
-
-def read_until(fd, text, shown=b""):
-    """Reads a running program's output from fd until text has appeared in it.
-
-    One byte at a time, so that nothing after text is taken; Windows cannot
-    wait on a pipe with select, so a reader thread waits there.
-    """
-    deadline = time.monotonic() + TIMEOUT
-    while text not in shown:
-        got = []
-        reader = threading.Thread(target=lambda: got.append(os.read(fd, 1)), daemon=True)
-        reader.start()
-        reader.join(max(0.0, deadline - time.monotonic()))
-        if not got:
-            raise AssertionError(f"{text!r} never appeared; the output shows {shown!r}")
-        if not got[0]:
-            raise AssertionError(f"the output ended before {text!r}; it shows {shown!r}")
-        shown += got[0]
-    return shown
 
 
 def run_piped(stdin, stdout=subprocess.PIPE, args=()):
@@ -276,19 +245,22 @@ def _start_in_terminal(controlling, ignored):
     return start
 
 
-_CONSOLE_OUTPUT = re.compile(rb"\x1b\[(\??)(\d*)(?:;(\d*))?([A-Za-z])|\r|\n|[^\x1b\r\n]+")
+_CONSOLE_OUTPUT = re.compile(rb"\x1b\[(\??)(\d*)(?:;(\d*))?([A-Za-z])|\x1b\][^\x07]*\x07|\r|\n|[^\x1b\r\n]+")
 
 
 def console_drawing(transcript):
     """The text that wine's console draws on a terminal, its lines ending in LF.
 
     It writes a blank by erasing the line's rest and moving past it, hides the
-    cursor around each write, and ends a line with CR CR LF.
+    cursor around each write, and ends a line with CR CR LF. A window title
+    (which wine's cmd sets) is not drawn.
     """
     lines, row, column = [bytearray()], 0, 0
     for token in _CONSOLE_OUTPUT.finditer(transcript):
         private, count, second, command = token.groups()
-        if token[0] == b"\r":
+        if token[0].startswith(b"\x1b]"):
+            pass  # the window's title
+        elif token[0] == b"\r":
             column = 0
         elif token[0] == b"\n":
             row += 1
@@ -316,19 +288,24 @@ class Terminal:
 
     The terminal is the program's controlling one, where Ctrl+C and Ctrl+Z
     reach it, unless controlling is false. The signals in ignored start
-    ignored, as nohup starts a program with SIGHUP.
+    ignored, as nohup starts a program with SIGHUP. It starts in the folder
+    cwd, if given.
 
     The test keeps the terminal's own end open too, to read its settings and
     what is left in its input after the program has gone.
     """
 
-    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True, ignored=()):
+    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True, ignored=(), cwd=None):
         self.master, self.slave = os.openpty()
+        if WINDOWS:
+            # Wine's console takes its width from the terminal, 80 columns where
+            # it has none, and breaks longer lines; none of the dialogue's is.
+            fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 200, 0, 0))
         self.mode_before = termios.tcgetattr(self.slave)
         self.transcript = b""
         self.process = subprocess.Popen(
             argv or COMMAND, stdin=self.slave if stdin is None else stdin,
-            stdout=self.slave if stdout is None else stdout, stderr=self.slave, env=ENV,
+            stdout=self.slave if stdout is None else stdout, stderr=self.slave, env=ENV, cwd=cwd,
             start_new_session=True, preexec_fn=_start_in_terminal(stdin is None and controlling, ignored))
 
     def close(self):
@@ -376,6 +353,12 @@ class Terminal:
             ended = self.process.poll() is not None
             if not self._read(min(deadline, time.monotonic() + 0.1)) and (ended or time.monotonic() > deadline):
                 raise AssertionError(f"{text!r} never appeared; the screen shows {self.screen()!r}")
+
+    def shown(self):
+        """The screen with everything that has come so far."""
+        while self._read(time.monotonic()):
+            pass
+        return self.screen()
 
     def expect_keys_read_one_by_one(self):
         """Waits until the terminal no longer collects whole lines.

@@ -2,6 +2,7 @@
 
 import os
 import platform
+import shutil
 import signal
 import subprocess
 import sys
@@ -126,11 +127,11 @@ def running(pid):
 
 
 class TerminalWait(harness.TestCase):
-    """The program's own wait for a key, where there is no PAUSE."""
+    """The program's own wait for a key at a terminal."""
 
     def setUp(self):
         if harness.WINDOWS:
-            self.skipTest("under Windows the wait is PAUSE's")
+            self.skipTest("the Windows console has tests of its own")
         if harness.NO_TERMINALS:
             self.skipTest(harness.NO_TERMINALS)
 
@@ -300,35 +301,122 @@ class TerminalWait(harness.TestCase):
             self.assertBytes(report, file.read(), "the file")
 
 
+# How wine gives a Unix parent the status of a program ended by Ctrl+C: the
+# low byte of STATUS_CONTROL_C_EXIT, which Windows gives in full.
+CTRL_C_EXIT = 0xC000013A if harness.NATIVE_WINDOWS else 0x3A
+
+# Wine's console echoes each line typed with its line break, drawn as LF.
+REPORT = harness.report(b"3", b"4", b"12", b"14", b"5")
+ON_ONE_LINE = PROMPT_1 + b"3 4\n" + PROMPT_2 + REPORT
+
+# name, lines typed (each at its prompt), what is typed 0.1 s after the last
+# line, keys at the wait that must not end it, the key that ends it, the
+# console's text up to the wait, what follows it, exit status
+CONSOLE_CASES = [
+    ("after the report", [b"3 4"], b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
+    ("after a refused side", [b"abc"], b"", b"", b"x", PROMPT_1 + b"abc\n" + REFUSAL, b"\n", 1),
+    ("Enter pressed twice, the second typed ahead", [b"3 4\r"], b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
+    # A quick double press: the second Enter comes while the report is being
+    # written, or just after the prompt.
+    ("Enter pressed twice, the second 0.1 s late", [b"3", b"4"], b"\r", b"", b"x",
+     PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n" + REPORT, b"\n", 0),
+    # A terminal sends no byte for Shift alone, so neither can a test: wine
+    # makes Shift, then a key that names nothing, of a sequence it does not
+    # know. Neither ends the wait.
+    ("Shift, around no key", [b"3 4"], b"", b"\x1b[99;2~", b"x", ON_ONE_LINE, b"\n", 0),
+    ("Ctrl+C", [b"3 4"], b"", b"", b"\x03", ON_ONE_LINE, b"", CTRL_C_EXIT),
+]
+
+# Keys typed this long after the prompt are taken: the wait drops those that
+# come sooner, as typed ahead.
+GRACE = 0.5
+
+
 class WindowsConsole(harness.TestCase):
-    """Under Windows the wait is the command processor's PAUSE, at the console."""
+    """The program's own wait under Windows, at the console that wine gives it in a pseudo-terminal."""
 
     def setUp(self):
         if not harness.WINDOWS:
-            self.skipTest("only Windows has PAUSE")
+            self.skipTest("only a Windows program has a Windows console")
         if harness.NO_TERMINALS:
             self.skipTest(harness.NO_TERMINALS)
 
-    def test_pause_waits_for_one_key(self):
-        # name, line typed, the console's text before the key, exit status
-        for name, line, screen, status in [
-            ("after the report", b"3 4",
-             PROMPT_1 + b"3 4\n" + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5"), 0),
-            ("after a refused side", b"abc", PROMPT_1 + b"abc\n" + REFUSAL, 1),
-            # A double press of Enter: the second is typed ahead of PAUSE.
-            ("after the report, Enter pressed twice", b"3 4\r",
-             PROMPT_1 + b"3 4\n" + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5"), 0),
-        ]:
+    def test_wait_for_a_key(self):
+        for name, lines, late, ignored, ending, screen, after, status in CONSOLE_CASES:
             with self.subTest(name), Terminal() as term:
-                term.expect(PROMPT_1)
-                term.expect_keys_read_one_by_one()
-                term.send(line + b"\r")
-                term.expect(harness.CMD_PAUSE_PROMPT)
+                for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
+                    term.expect(prompt)
+                    term.expect_keys_read_one_by_one()
+                    term.send(line + b"\r")
+                time.sleep(0.1)
+                term.send(late)
+                term.expect(PAUSE_PROMPT)
+                time.sleep(GRACE)
+                term.send(ignored)
                 self.assert_still_waiting(term.process)
-                self.assertBytes(screen + harness.CMD_PAUSE_PROMPT, term.screen(), "console")
+                self.assertBytes(screen + PAUSE_PROMPT, term.screen(), "console before the key")
 
-                term.send(b"x")
+                term.send(ending)
                 self.assertEqual(status, term.finish())
+                self.assertBytes(screen + PAUSE_PROMPT + after, term.screen(), "console")
+                self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+
+    def test_nothing_typed_reaches_the_command_processor(self):
+        # Run from wine's cmd as a user runs it, with COMSPEC unset and a
+        # program named cmd.exe in the current folder, which must not run
+        # (it is this program again, and would ask for a side). What is typed
+        # past the sides, or pasted as the key, would be cmd's next command.
+        long_line = b"3 4" + b" " * 5000 + b"echo PROCURELO > leak.txt"
+        paste = b"echo PROCURELO > leak.txt\r" * 100
+        # name, line typed, the key that ends the wait
+        for name, line, ending in [
+            ("the rest of a long line", long_line, b"x"),
+            ("a paste as the key", b"3 4", paste),
+        ]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                shutil.copy(harness.PROGRAM, os.path.join(folder, "cmd.exe"))
+                cmd_prompt = b"\n" + ("Z:" + folder.replace("/", "\\")).encode() + b">"
+                with Terminal(argv=harness.COMMAND[:-1] + ["C:\\windows\\system32\\cmd.exe"], cwd=folder) as term:
+                    term.expect(cmd_prompt)
+                    term.expect_keys_read_one_by_one()
+                    term.send(b"set COMSPEC=\r")
+                    term.expect(cmd_prompt + b"set COMSPEC=\n" + cmd_prompt)
+                    term.send(("Z:" + harness.PROGRAM.replace("/", "\\")).encode() + b"\r")
+                    term.expect(PROMPT_1)
+                    term.send(line + b"\r")
+                    term.expect(PAUSE_PROMPT)
+                    shown = term.shown()
+                    time.sleep(GRACE)
+                    self.assertBytes(shown, term.shown(), "console while waiting")
+
+                    term.send(ending)
+                    term.expect(PAUSE_PROMPT + b"\n" + cmd_prompt)
+                    time.sleep(GRACE)
+                    term.send(b"exit\r")
+                    self.assertEqual(0, term.finish())
+                    waited = term.screen().split(PAUSE_PROMPT)
+                    self.assertEqual(2, len(waited), "the wait's prompt is not there just once")
+                    self.assertBytes(b"\n" + cmd_prompt + b"exit\n", waited[1], "console after the wait")
+                    self.assertEqual(1, term.screen().count(PROMPT_1), "the planted cmd.exe ran")
+                self.assertEqual(["cmd.exe"], os.listdir(folder))
+
+    def test_no_wait_where_the_input_or_the_report_is_not_at_the_console(self):
+        report = PROMPT_1 + PROMPT_2 + REPORT
+        with self.subTest("input piped, report at the console"), Terminal(stdin=subprocess.PIPE) as term:
+            term.process.stdin.write(b"3 4\n")
+            term.process.stdin.flush()
+            self.assertEqual(0, term.finish())
+            term.process.stdin.close()
+            self.assertBytes(report, term.screen(), "console")
+
+        with self.subTest("typed at the console, report to a file"), tempfile.TemporaryFile() as file:
+            with Terminal(stdout=file) as term:
+                term.expect_keys_read_one_by_one()
+                term.send(b"3\r4\r")
+                self.assertEqual(0, term.finish())
+                self.assertBytes(b"3\n4\n", term.screen(), "console")
+            file.seek(0)
+            self.assertBytes(report, harness.text(file.read()), "the file")
 
 
 if __name__ == "__main__":
