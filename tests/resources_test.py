@@ -1,9 +1,10 @@
 """What the Windows program tells Explorer about itself, read back from the .exe.
 
-    python3 resources_test.py VERSION PROGRAM.exe
+    python3 resources_test.py VERSION SOURCE_DATE_EPOCH PROGRAM.exe
 
 Its version resource, its manifest and its icon, read from the PE file's
-resource section with nothing but the standard library.
+resource section with nothing but the standard library, and the time in its
+header.
 """
 
 import re
@@ -25,12 +26,18 @@ SERBIAN_LATIN_SERBIA = 0x241A
 WINDOWS_1250 = 1250
 
 
-def resources(image):
-    """The resources of a PE image: {(type, id): bytes} of the first language of
-    each, and {(type, id): that language}."""
+def pe_header(image):
+    """Where the PE signature is."""
     pe = struct.unpack_from("<I", image, 0x3C)[0]
     if image[pe:pe + 4] != b"PE\0\0":
         raise ValueError("not a PE file")
+    return pe
+
+
+def resources(image):
+    """The resources of a PE image: {(type, id): bytes} of the first language of
+    each, and {(type, id): that language}."""
+    pe = pe_header(image)
     sections, optional_size = struct.unpack_from("<H12xH", image, pe + 6)
     optional = pe + 24
     if struct.unpack_from("<H", image, optional)[0] != 0x20B:
@@ -95,7 +102,8 @@ class Resources(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with open(PROGRAM, "rb") as file:
-            cls.found, cls.languages = resources(file.read())
+            cls.image = file.read()
+        cls.found, cls.languages = resources(cls.image)
 
     def test_version(self):
         strings = version_strings(self.found[(RT_VERSION, 1)])
@@ -121,6 +129,11 @@ class Resources(unittest.TestCase):
         self.assertEqual((SERBIAN_LATIN_SERBIA, WINDOWS_1250), strings.get("(translation)"), "translation")
         self.assertEqual(SERBIAN_LATIN_SERBIA, self.languages[(RT_VERSION, 1)], "the resource's language")
 
+    def test_time_stamp_is_source_date_epoch(self):
+        # The time of the link would make every build of the same sources differ.
+        stamp = struct.unpack_from("<I", self.image, pe_header(self.image) + 8)[0]
+        self.assertEqual(EPOCH, stamp)
+
     def test_manifest(self):
         manifest = ElementTree.fromstring(self.found[(RT_MANIFEST, 1)])
         levels = [e.get("level") for e in manifest.iter() if e.tag.endswith("}requestedExecutionLevel")]
@@ -141,7 +154,7 @@ class Resources(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
-        sys.exit(f"usage: {sys.argv[0]} VERSION PROGRAM.exe [unittest arguments]")
-    VERSION, PROGRAM = sys.argv.pop(1), sys.argv.pop(1)
+    if len(sys.argv) < 4:
+        sys.exit(f"usage: {sys.argv[0]} VERSION SOURCE_DATE_EPOCH PROGRAM.exe [unittest arguments]")
+    VERSION, EPOCH, PROGRAM = sys.argv.pop(1), int(sys.argv.pop(1)), sys.argv.pop(1)
     unittest.main(verbosity=2)
