@@ -14,16 +14,24 @@ find_package(Git QUIET)
 
 set(epoch_file ${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH)
 set(epoch_from_git OFF)
+set(git_error "")
 if(GIT_EXECUTABLE AND NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT EXISTS ${epoch_file})
     # The sources' own checkout only, not one that they were unpacked into.
     execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        RESULT_VARIABLE status OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        RESULT_VARIABLE status OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE
+        ERROR_VARIABLE git_error ERROR_STRIP_TRAILING_WHITESPACE)
     if(status EQUAL 0)
         file(REAL_PATH "${top}" top)
         file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_dir)
         if(top STREQUAL source_dir)
-            set(epoch_from_git ON)
+            execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --no-show-signature --format=%ct
+                WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                RESULT_VARIABLE status OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+                ERROR_VARIABLE git_error ERROR_STRIP_TRAILING_WHITESPACE)
+            if(status EQUAL 0)
+                set(epoch_from_git ON)
+            endif()
         endif()
     endif()
 endif()
@@ -36,12 +44,7 @@ elseif(EXISTS ${epoch_file})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${epoch_file})
     set(epoch_origin "the file SOURCE_DATE_EPOCH")
 elseif(epoch_from_git)
-    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --no-show-signature --format=%ct
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        RESULT_VARIABLE status OUTPUT_VARIABLE PRAVOUGAONIK_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "git could not give the time of the last commit")
-    endif()
+    set(PRAVOUGAONIK_SOURCE_DATE_EPOCH "${commit_time}")
     set(epoch_origin "the last commit")
     # A new commit or checkout configures again, so that the packages follow.
     execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --git-path logs/HEAD
@@ -54,7 +57,13 @@ else()
     changelog_newest(${PROJECT_SOURCE_DIR}/CHANGELOG.md newest_version newest_date)
     changelog_date_epoch(${newest_date} PRAVOUGAONIK_SOURCE_DATE_EPOCH)
     set(epoch_origin "the date of ${newest_version} in CHANGELOG.md")
-    message(WARNING "No SOURCE_DATE_EPOCH in the environment, no file SOURCE_DATE_EPOCH and no git checkout: "
+    set(why "")
+    if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND git_error)
+        # Such as a checkout that belongs to another user, which git refuses,
+        # or one with no commit yet.
+        set(why " (git: ${git_error})")
+    endif()
+    message(WARNING "No SOURCE_DATE_EPOCH in the environment, no file SOURCE_DATE_EPOCH and no git checkout${why}: "
                     "the packages take ${epoch_origin}.")
 endif()
 

@@ -158,7 +158,7 @@ class PackedAsAnyoneWouldPackIt:
     def check_packed(self, archives, epoch):
         self.assertTrue(archives.archives, "no package made")
         zip_time = time.gmtime(epoch + epoch % 2)[:6]  # DOS times have 2 s; Info-ZIP rounds up
-        for archive, (entries, _, streams, programs) in archives.archives.items():
+        for archive, (entries, files, streams, programs) in archives.archives.items():
             with self.subTest(archive=archive):
                 names = [entry.name.split("/") for entry in entries]
                 self.assertEqual(sorted(names), names, "entries not in sorted order")
@@ -173,6 +173,9 @@ class PackedAsAnyoneWouldPackIt:
                 self.assertTrue(programs <= {e.name for e in entries}, f"no {programs}")
                 for stream in streams:
                     self.assertEqual([], gzip_header_problems(stream), "gzip header")
+                for name, data in files.items():
+                    if name.endswith(".gz"):
+                        self.assertEqual([], gzip_header_problems(data), f"gzip header of {name}")
         for deb, headers in archives.ar_headers.items():
             with self.subTest(archive=deb):
                 self.assertEqual([("debian-binary", epoch, 0, 0, 0o100644), ("control.tar.gz", epoch, 0, 0, 0o100644),
@@ -344,9 +347,10 @@ class SourceTarball(unittest.TestCase, PackedAsAnyoneWouldPackIt):
 
 
 class EditedText(unittest.TestCase, PackedAsAnyoneWouldPackIt):
-    """A copy of the sources, without git, built and packed under another
-    umask and time zone; then its texts edited, and the package target built
-    again, as a developer does after an edit."""
+    """A copy of the sources, without git, built and packed by an ordinary
+    user (nobody, where the test runs as root), under umask 077 and another
+    time zone; then its texts edited, and the package target built again, as
+    a developer does after an edit."""
 
     MARK = b"Edited after the first package."
     EPOCH = 1500000001
@@ -354,12 +358,24 @@ class EditedText(unittest.TestCase, PackedAsAnyoneWouldPackIt):
     def setUp(self):
         scratch = tempfile.TemporaryDirectory()
         self.addCleanup(scratch.cleanup)
+        self.home = scratch.name
         self.source = os.path.join(scratch.name, "source")
         self.build = os.path.join(scratch.name, "build")
         shutil.copytree(SOURCE, self.source, ignore=shutil.ignore_patterns(
             "build", ".git", "__pycache__", "CMakeUserPresets.json", "SOURCE_DATE_EPOCH"))
         with open(os.path.join(self.source, "SOURCE_DATE_EPOCH"), "w") as file:
             file.write(f"{self.EPOCH}\n")
+        self.user = {}
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            import pwd
+            try:
+                nobody = pwd.getpwnam("nobody")
+            except KeyError:
+                return
+            self.user = {"user": nobody.pw_uid, "group": nobody.pw_gid, "extra_groups": []}
+            for folder, folders, files in os.walk(scratch.name):
+                for name in [folder] + [os.path.join(folder, n) for n in folders + files]:
+                    os.chown(name, nobody.pw_uid, nobody.pw_gid)
 
     def cache(self, name):
         with open(os.path.join(BUILD_TREE, "CMakeCache.txt")) as file:
@@ -369,8 +385,10 @@ class EditedText(unittest.TestCase, PackedAsAnyoneWouldPackIt):
     def run_cmake(self, *arguments):
         environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
         environment["TZ"] = "<+14>-14"  # Kiritimati's offset, without the zone files
-        subprocess.run([CMAKE, *arguments], check=True, env=environment, umask=0o077,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        environment["HOME"] = self.home
+        result = subprocess.run([CMAKE, *arguments], env=environment, umask=0o077, capture_output=True, **self.user)
+        if result.returncode != 0:
+            self.fail(f"cmake {' '.join(arguments)}: {result.stdout.decode()[-3000:]}{result.stderr.decode()[-3000:]}")
 
     def package(self):
         self.run_cmake("--build", self.build, "--target", "package", "--parallel", "4")
