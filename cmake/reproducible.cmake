@@ -137,7 +137,12 @@ function(make_source_tarball output reason)
         return()
     endif()
     execute_process(COMMAND ${git} rev-parse --show-toplevel WORKING_DIRECTORY ${source}
-                    RESULT_VARIABLE status OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+                    RESULT_VARIABLE status OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_VARIABLE git_error ERROR_STRIP_TRAILING_WHITESPACE)
+    if(NOT status EQUAL 0 AND EXISTS ${source}/.git)
+        set(${reason} "git refuses the checkout (${git_error})" PARENT_SCOPE)
+        return()
+    endif()
     if(status EQUAL 0)
         file(REAL_PATH "${top}" top)
         file(REAL_PATH "${source}" source_real)
@@ -159,7 +164,8 @@ function(make_source_tarball output reason)
     file(ARCHIVE_EXTRACT INPUT ${tree}/git.tar DESTINATION ${tree}/files)
     # A build from the tarball, where there is no git, takes its time from here.
     file(WRITE ${tree}/files/${name}/SOURCE_DATE_EPOCH "${epoch}\n")
-    pack_tar(${tree}/files ${output})
+    pack_tar(${tree}/files ${tree}/${name}.tar.gz)
+    file(RENAME ${tree}/${name}.tar.gz ${output})
     file(REMOVE_RECURSE ${tree})
 
     execute_process(COMMAND ${git} status --porcelain --untracked-files=no WORKING_DIRECTORY ${source}

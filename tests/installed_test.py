@@ -152,7 +152,7 @@ class Archives:
         return self.archives[archive][1]
 
 
-class PackedAsAnyoneWouldPackIt:
+class PackedReproducibly:
     """What every package of a folder must be, whoever makes it."""
 
     def check_packed(self, archives, epoch):
@@ -273,7 +273,7 @@ class Installed(unittest.TestCase):
             self.assertEqual(b"=" * len(title), rule)
 
 
-class Packed(unittest.TestCase, PackedAsAnyoneWouldPackIt):
+class Packed(unittest.TestCase, PackedReproducibly):
     """The packages that the package step makes from this build."""
 
     @classmethod
@@ -315,7 +315,7 @@ class Packed(unittest.TestCase, PackedAsAnyoneWouldPackIt):
                     self.assertEqual(file.read(), files[name], name)
 
 
-class SourceTarball(unittest.TestCase, PackedAsAnyoneWouldPackIt):
+class SourceTarball(unittest.TestCase, PackedReproducibly):
     """The source tarball: the last commit's tracked files, as git archive
     gives them, and the time for a build where there is no git."""
 
@@ -346,7 +346,7 @@ class SourceTarball(unittest.TestCase, PackedAsAnyoneWouldPackIt):
         self.assertEqual(files, archives.files(name))
 
 
-class EditedText(unittest.TestCase, PackedAsAnyoneWouldPackIt):
+class EditedText(unittest.TestCase, PackedReproducibly):
     """A copy of the sources, without git, built and packed by an ordinary
     user (nobody, where the test runs as root), under umask 077 and another
     time zone; then its texts edited, and the package target built again, as
