@@ -6,16 +6,17 @@
 # commit of a git checkout, and failing those from the date of the newest
 # version in CHANGELOG.md.
 #
-# Sets PRAVOUGAONIK_SOURCE_DATE_EPOCH, and PRAVOUGAONIK_SOURCE_DATE, its day
-# (YYYY-MM-DD in UTC).
+# Sets PRAVOUGAONIK_SOURCE_DATE_EPOCH, PRAVOUGAONIK_SOURCE_DATE, its day
+# (YYYY-MM-DD in UTC), and PRAVOUGAONIK_GIT_COMMIT, the last commit where the
+# sources are a git checkout of their own.
 
 include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 find_package(Git QUIET)
 
 set(epoch_file ${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH)
-set(epoch_from_git OFF)
+set(PRAVOUGAONIK_GIT_COMMIT "")
 set(git_error "")
-if(GIT_EXECUTABLE AND NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT EXISTS ${epoch_file})
+if(GIT_EXECUTABLE)
     # The sources' own checkout only, not one that they were unpacked into.
     execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
@@ -25,12 +26,22 @@ if(GIT_EXECUTABLE AND NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT EXISTS ${epoch_
         file(REAL_PATH "${top}" top)
         file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_dir)
         if(top STREQUAL source_dir)
-            execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --no-show-signature --format=%ct
+            execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --no-show-signature "--format=%ct %H"
                 WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                RESULT_VARIABLE status OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE status OUTPUT_VARIABLE last_commit OUTPUT_STRIP_TRAILING_WHITESPACE
                 ERROR_VARIABLE git_error ERROR_STRIP_TRAILING_WHITESPACE)
-            if(status EQUAL 0)
-                set(epoch_from_git ON)
+            if(status EQUAL 0 AND last_commit MATCHES "^([0-9]+) ([0-9a-f]+)$")
+                set(commit_time ${CMAKE_MATCH_1})
+                # The commit that the source tarball is made from.
+                set(PRAVOUGAONIK_GIT_COMMIT ${CMAKE_MATCH_2})
+                # A new commit or checkout configures again, so that the
+                # packages follow.
+                execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --git-path logs/HEAD
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE head_log OUTPUT_STRIP_TRAILING_WHITESPACE)
+                file(REAL_PATH "${head_log}" head_log BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+                if(EXISTS ${head_log})
+                    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${head_log})
+                endif()
             endif()
         endif()
     endif()
@@ -43,16 +54,9 @@ elseif(EXISTS ${epoch_file})
     file(STRINGS ${epoch_file} PRAVOUGAONIK_SOURCE_DATE_EPOCH LIMIT_COUNT 1)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${epoch_file})
     set(epoch_origin "the file SOURCE_DATE_EPOCH")
-elseif(epoch_from_git)
-    set(PRAVOUGAONIK_SOURCE_DATE_EPOCH "${commit_time}")
+elseif(PRAVOUGAONIK_GIT_COMMIT)
+    set(PRAVOUGAONIK_SOURCE_DATE_EPOCH ${commit_time})
     set(epoch_origin "the last commit")
-    # A new commit or checkout configures again, so that the packages follow.
-    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --git-path logs/HEAD
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE head_log OUTPUT_STRIP_TRAILING_WHITESPACE)
-    file(REAL_PATH "${head_log}" head_log BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
-    if(EXISTS ${head_log})
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${head_log})
-    endif()
 else()
     changelog_newest(${PROJECT_SOURCE_DIR}/CHANGELOG.md newest_version newest_date)
     changelog_date_epoch(${newest_date} PRAVOUGAONIK_SOURCE_DATE_EPOCH)

@@ -126,29 +126,18 @@ function(check_with_lintian package)
     message(STATUS "lintian: no error or warning")
 endfunction()
 
-# The source tarball, at output. Returns in reason why there is none, if the
-# sources are not a git checkout.
+# The source tarball, at output, from the commit that the build was
+# configured at. Returns in reason why there is none.
 function(make_source_tarball output reason)
     set(source ${CPACK_PRAVOUGAONIK_SOURCE_DIR})
     set(git ${CPACK_PRAVOUGAONIK_GIT})
+    set(commit ${CPACK_PRAVOUGAONIK_GIT_COMMIT})
     set(${reason} "" PARENT_SCOPE)
     if(NOT git)
         set(${reason} "git is not installed" PARENT_SCOPE)
         return()
-    endif()
-    execute_process(COMMAND ${git} rev-parse --show-toplevel WORKING_DIRECTORY ${source}
-                    RESULT_VARIABLE status OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE
-                    ERROR_VARIABLE git_error ERROR_STRIP_TRAILING_WHITESPACE)
-    if(NOT status EQUAL 0 AND EXISTS ${source}/.git)
-        set(${reason} "git refuses the checkout (${git_error})" PARENT_SCOPE)
-        return()
-    endif()
-    if(status EQUAL 0)
-        file(REAL_PATH "${top}" top)
-        file(REAL_PATH "${source}" source_real)
-    endif()
-    if(NOT status EQUAL 0 OR NOT top STREQUAL source_real)
-        set(${reason} "the sources are not a git checkout" PARENT_SCOPE)
+    elseif(NOT commit)
+        set(${reason} "the sources were not a git checkout with a commit when they were configured" PARENT_SCOPE)
         return()
     endif()
 
@@ -159,7 +148,7 @@ function(make_source_tarball output reason)
     # The files as committed, whatever line ends the builder's git would give.
     execute_process(
         COMMAND ${git} -c core.autocrlf=false -c core.eol=lf archive --format=tar --prefix=${name}/
-                --output=${tree}/git.tar HEAD
+                --output=${tree}/git.tar ${commit}
         WORKING_DIRECTORY ${source} COMMAND_ERROR_IS_FATAL ANY)
     file(ARCHIVE_EXTRACT INPUT ${tree}/git.tar DESTINATION ${tree}/files)
     # A build from the tarball, where there is no git, takes its time from here.
@@ -168,9 +157,14 @@ function(make_source_tarball output reason)
     file(RENAME ${tree}/${name}.tar.gz ${output})
     file(REMOVE_RECURSE ${tree})
 
+    execute_process(COMMAND ${git} rev-parse HEAD WORKING_DIRECTORY ${source}
+                    OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE)
     execute_process(COMMAND ${git} status --porcelain --untracked-files=no WORKING_DIRECTORY ${source}
                     OUTPUT_VARIABLE changed)
-    if(changed)
+    if(NOT head STREQUAL commit)
+        message(WARNING "The source tarball holds ${commit}, where the build was configured, not HEAD: "
+                        "build again to configure again.")
+    elseif(changed)
         message(WARNING "The source tarball holds the last commit: the changes not committed are not in it.")
     endif()
 endfunction()

@@ -316,8 +316,9 @@ class Packed(unittest.TestCase, PackedReproducibly):
 
 
 class SourceTarball(unittest.TestCase, PackedReproducibly):
-    """The source tarball: the last commit's tracked files, as git archive
-    gives them, and the time for a build where there is no git."""
+    """The source tarball: the tracked files of the commit that the build was
+    configured at, as git archive gives them, and the time for a build where
+    there is no git."""
 
     @staticmethod
     def programs(top):
@@ -325,12 +326,14 @@ class SourceTarball(unittest.TestCase, PackedReproducibly):
         return {f"{top}/{path}" for mode, path in re.findall(r"^(\d+) blob \S+\t(.*)$", listing.decode(), re.M)
                 if mode == "100755"}
 
-    def test_holds_the_last_commit(self):
+    def test_holds_the_commit_configured(self):
         if KIND != "tgz":
             self.skipTest("made beside the Linux package")
-        committed = git("archive", "--format=tar", "HEAD")
-        if committed is None:
-            self.skipTest("the sources are not a git checkout")
+        with open(os.path.join(BUILD_TREE, "CPackConfig.cmake")) as file:
+            configured = re.search(r'^set\(CPACK_PRAVOUGAONIK_GIT_COMMIT "([0-9a-f]*)"\)$', file.read(), re.M)
+        if not configured or not configured.group(1) or git("--version") is None:
+            self.skipTest("the sources were not a git checkout when configured")
+        committed = git("archive", "--format=tar", configured.group(1))
         with tempfile.TemporaryDirectory() as scratch:
             subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackSourceConfig.cmake"), "-B", scratch],
                            check=True, stdout=subprocess.DEVNULL)
