@@ -1,23 +1,204 @@
-"""What a package holds: the build installed into a scratch folder, as CPack does.
+"""What a package holds and how it is packed.
 
-    python3 installed_test.py CMAKE BUILD_TREE VERSION tgz|deb|zip
+    python3 installed_test.py CMAKE CPACK BUILD_TREE VERSION tgz|deb|zip SOURCE_DATE_EPOCH
+
+The build installed into a scratch folder, as CPack installs it; the packages
+made from the build into another, each entry of each archive read back; and a
+copy of the sources built into a package, a text edited, and the package made
+again.
 """
 
 import gzip
+import io
 import os
+import re
+import shutil
+import struct
 import subprocess
 import sys
+import tarfile
 import tempfile
+import time
 import unittest
+import zipfile
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # The files each package holds, under the install prefix.
 LAYOUTS = {
     "tgz": {"bin/pravougaonik", "share/man/man1/pravougaonik.1", "share/doc/pravougaonik/README.md",
-            "share/doc/pravougaonik/LICENSE"},
+            "share/doc/pravougaonik/LICENSE", "share/doc/pravougaonik/CHANGELOG.md"},
     "deb": {"bin/pravougaonik", "share/man/man1/pravougaonik.1.gz", "share/doc/pravougaonik/copyright",
-            "share/doc/pravougaonik/changelog.gz"},
-    "zip": {"pravougaonik.exe", "README.txt", "LICENSE.txt"},
+            "share/doc/pravougaonik/changelog.Debian.gz", "share/doc/pravougaonik/changelog.gz",
+            "share/lintian/overrides/pravougaonik"},
+    "zip": {"pravougaonik.exe", "README.txt", "LICENSE.txt", "CHANGELOG.txt"},
 }
+PROGRAMS = {"tgz": {"bin/pravougaonik"}, "deb": {"bin/pravougaonik"}, "zip": {"pravougaonik.exe"}}
+# Where each package has the licence, the changelog and the manual page.
+LICENCE = {"tgz": "share/doc/pravougaonik/LICENSE", "deb": "share/doc/pravougaonik/copyright", "zip": "LICENSE.txt"}
+CHANGELOG = {"tgz": "share/doc/pravougaonik/CHANGELOG.md", "deb": "share/doc/pravougaonik/changelog.gz",
+             "zip": "CHANGELOG.txt"}
+MANUAL = {"tgz": "share/man/man1/pravougaonik.1", "deb": "share/man/man1/pravougaonik.1.gz"}
+DEBIAN_REVISION = "1"
+
+
+def git(*arguments):
+    """git's output in the source tree, or None where the sources are not a
+    git checkout of their own."""
+    try:
+        top = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=SOURCE, capture_output=True, check=True)
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    if os.path.realpath(top.stdout.decode().strip()) != os.path.realpath(SOURCE):
+        return None
+    return subprocess.run(["git", *arguments], cwd=SOURCE, capture_output=True, check=True).stdout
+
+
+def gzip_header_problems(data):
+    """What a gzip stream's header records beyond the compressed data."""
+    if data[:2] != b"\x1f\x8b":
+        return ["not gzip"]
+    problems = []
+    if data[3] & 0x08:
+        problems.append("a file name")
+    if data[4:8] != b"\0\0\0\0":
+        problems.append("a time")
+    return problems
+
+
+class Entry:
+    """An archive entry: its name without "./" or a trailing slash, whether it
+    is a folder, its mode bits, its owner (uid, gid) where the format has one,
+    and its time as the archive gives it."""
+
+    def __init__(self, name, folder, mode, owner, when):
+        self.name = re.sub(r"^\./", "", name).rstrip("/")
+        self.folder, self.mode, self.owner, self.when = folder, mode, owner, when
+
+    def __repr__(self):
+        return f"{self.name}{'/' if self.folder else ''} {self.mode:o} {self.owner} {self.when}"
+
+
+def tar_entries(data):
+    with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+        return [Entry(m.name, m.isdir(), m.mode, (m.uid, m.gid), m.mtime) for m in archive.getmembers()], \
+            {re.sub(r"^\./", "", m.name): archive.extractfile(m).read() for m in archive.getmembers() if m.isfile()}
+
+
+def zip_entries(data):
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        entries = []
+        for info in archive.infolist():
+            owner, when = None, info.date_time
+            extra = info.extra
+            while len(extra) >= 4:
+                field, size = struct.unpack_from("<HH", extra)
+                if field in (0x5855, 0x7855, 0x7875):  # Info-ZIP's Unix owner fields
+                    owner = "recorded"
+                elif field == 0x5455 and size >= 5 and extra[4] & 1:  # a time in UTC besides the DOS one
+                    when = (info.date_time, struct.unpack_from("<I", extra, 5)[0])
+                extra = extra[4 + size:]
+            entries.append(Entry(info.filename, info.is_dir(), (info.external_attr >> 16) & 0o7777, owner, when))
+        return entries, {i.filename: archive.read(i) for i in archive.infolist() if not i.is_dir()}
+
+
+def ar_members(data):
+    """The members of an ar archive, as dpkg-deb writes one: (name, time, uid,
+    gid, mode, bytes)."""
+    if not data.startswith(b"!<arch>\n"):
+        raise ValueError("not an ar archive")
+    members, at = [], 8
+    while at < len(data):
+        header = data[at:at + 60].decode("ascii")
+        size = int(header[48:58])
+        members.append((header[:16].strip().rstrip("/"), int(header[16:28]), int(header[28:34]),
+                        int(header[34:40]), int(header[40:48], 8), data[at + 60:at + 60 + size]))
+        at += 60 + size + size % 2
+    return members
+
+
+class Archives:
+    """Every archive in a folder of packages: {archive: (entries, {file: bytes},
+    gzip streams, the programs in it)}, and the ar headers of each .deb."""
+
+    def __init__(self, folder, kind):
+        self.archives, self.ar_headers = {}, {}
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            if not os.path.isfile(path):
+                continue
+            with open(path, "rb") as file:
+                data = file.read()
+            if name.endswith(".zip"):
+                top = name[:-len(".zip")]
+                self.archives[name] = (*zip_entries(data), [], {f"{top}/{p}" for p in PROGRAMS[kind]})
+            elif name.endswith(".deb"):
+                members = ar_members(data)
+                self.ar_headers[name] = [member[:5] for member in members]
+                for member, *_, content in members:
+                    if member.endswith(".tar.gz"):
+                        programs = {f"usr/{p}" for p in PROGRAMS[kind]} if member.startswith("data") else set()
+                        self.archives[f"{name}: {member}"] = (*tar_entries(gzip.decompress(content)), [content],
+                                                              programs)
+            elif name.endswith(".tar.gz"):
+                if name.endswith("-Linux.tar.gz"):
+                    top = name[:-len(".tar.gz")]
+                    programs = {f"{top}/{p}" for p in PROGRAMS[kind]}
+                else:
+                    programs = SourceTarball.programs(name[:-len(".tar.gz")])
+                self.archives[name] = (*tar_entries(gzip.decompress(data)), [data], programs)
+
+    def files(self, archive):
+        return self.archives[archive][1]
+
+
+class PackedReproducibly:
+    """What every package of a folder must be, whoever makes it."""
+
+    def check_packed(self, archives, epoch):
+        self.assertTrue(archives.archives, "no package made")
+        zip_time = time.gmtime(epoch + epoch % 2)[:6]  # DOS times have 2 s; Info-ZIP rounds up
+        for archive, (entries, files, streams, programs) in archives.archives.items():
+            with self.subTest(archive=archive):
+                names = [entry.name.split("/") for entry in entries]
+                self.assertEqual(sorted(names), names, "entries not in sorted order")
+                self.assertEqual(len(set(map(tuple, names))), len(names), "an entry twice")
+                wrong = [e for e in entries if e.owner not in ((0, 0), None)]
+                self.assertEqual([], wrong, "not owned by root (0/0)")
+                expected_time = zip_time if archive.endswith(".zip") else epoch
+                wrong = [e for e in entries if e.when != expected_time]
+                self.assertEqual([], wrong, f"not dated SOURCE_DATE_EPOCH ({expected_time})")
+                wrong = [e for e in entries if e.mode != (0o755 if e.folder or e.name in programs else 0o644)]
+                self.assertEqual([], wrong, "not 0755 for a folder or a program and 0644 for the rest")
+                self.assertTrue(programs <= {e.name for e in entries}, f"no {programs}")
+                for stream in streams:
+                    self.assertEqual([], gzip_header_problems(stream), "gzip header")
+                for name, data in files.items():
+                    if name.endswith(".gz"):
+                        self.assertEqual([], gzip_header_problems(data), f"gzip header of {name}")
+        for deb, headers in archives.ar_headers.items():
+            with self.subTest(archive=deb):
+                self.assertEqual([("debian-binary", epoch, 0, 0, 0o100644), ("control.tar.gz", epoch, 0, 0, 0o100644),
+                                  ("data.tar.gz", epoch, 0, 0, 0o100644)], headers)
+
+
+def package_files(archives, kind):
+    """The binary package's files under the install prefix: {name: bytes}."""
+    for archive in archives.archives:
+        if kind == "deb" and archive.endswith("data.tar.gz"):
+            return {name[len("usr/"):]: data for name, data in archives.files(archive).items()}
+        if kind != "deb" and re.search(r"-(Linux\.tar\.gz|win\d+\.zip)$", archive):
+            top = re.sub(r"\.(tar\.gz|zip)$", "", archive)
+            return {name[len(top) + 1:]: data for name, data in archives.files(archive).items()}
+    raise AssertionError(f"no {kind} package among {list(archives.archives)}")
+
+
+def text(files, name):
+    """A text of a package, decompressed, with LF line ends."""
+    data = files[name]
+    if name.endswith(".gz"):
+        data = gzip.decompress(data)
+    return data.replace(b"\r\n", b"\n")
 
 
 class Installed(unittest.TestCase):
@@ -42,9 +223,7 @@ class Installed(unittest.TestCase):
         self.assertEqual(LAYOUTS[KIND], found)
 
     def test_licence(self):
-        licence = {"tgz": "share/doc/pravougaonik/LICENSE", "deb": "share/doc/pravougaonik/copyright",
-                   "zip": "LICENSE.txt"}[KIND]
-        text = self.read(licence).replace(b"\r\n", b"\n")
+        text = self.read(LICENCE[KIND]).replace(b"\r\n", b"\n")
         self.assertIn(b"Copyright (c) 2026 the pravougaonik authors", text.replace(b"\n .\n", b"\n\n"))
         self.assertIn(b"Permission is hereby granted, free of charge", text)
         if KIND == "deb":
@@ -57,7 +236,7 @@ class Installed(unittest.TestCase):
     def test_texts_end_lines_as_the_platform_does(self):
         if KIND != "zip":
             self.skipTest("Linux texts end in LF")
-        for name in ("README.txt", "LICENSE.txt"):
+        for name in ("README.txt", "LICENSE.txt", "CHANGELOG.txt"):
             text = self.read(name)
             self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), f"{name}: a line not ended in CR LF")
             self.assertTrue(text.isascii(), f"{name}: not plain ASCII")
@@ -65,13 +244,198 @@ class Installed(unittest.TestCase):
     def test_debian_changelog_and_manual_page_compressed(self):
         if KIND != "deb":
             self.skipTest("only Debian compresses them")
-        changelog = gzip.decompress(self.read("share/doc/pravougaonik/changelog.gz"))
-        self.assertTrue(changelog.startswith(b"pravougaonik (%s) " % VERSION.encode()), changelog[:40])
+        changelog = gzip.decompress(self.read("share/doc/pravougaonik/changelog.Debian.gz"))
+        self.assertTrue(changelog.startswith(b"pravougaonik (%s-%s) unstable; urgency=medium\n\n  * "
+                                             % (VERSION.encode(), DEBIAN_REVISION.encode())), changelog[:60])
+        # Dated the day of the version's heading in CHANGELOG.md.
+        with open(os.path.join(SOURCE, "CHANGELOG.md"), "rb") as file:
+            day = re.search(rb"^## \S+ - (\d{4}-\d\d-\d\d)$", file.read(), re.M).group(1).decode()
+        date = time.strftime("%a, %d %b %Y 00:00:00 +0000", time.strptime(day, "%Y-%m-%d")).encode()
+        self.assertRegex(changelog, rb"\n\n -- [^\n]+ <[^\n]+>  " + re.escape(date) + rb"\n")
+        self.assertEqual([], [line for line in changelog.split(b"\n") if len(line) > 80 and not line.startswith(b" -- ")],
+                         "lines over 80 columns")
+        with open(os.path.join(SOURCE, "CHANGELOG.md"), "rb") as file:
+            self.assertEqual(file.read(), gzip.decompress(self.read("share/doc/pravougaonik/changelog.gz")))
         self.assertIn(b".SH NAME\npravougaonik \\- ", gzip.decompress(self.read("share/man/man1/pravougaonik.1.gz")))
+
+    def test_version_is_the_project_version(self):
+        # Written once, in CMakeLists.txt; every text that names it takes it from there.
+        files = {name: self.read(name) for name in LAYOUTS[KIND] if not name.endswith("pravougaonik")}
+        newest = re.search(rb"^## (\S+) - ", text(files, CHANGELOG[KIND]), re.M)
+        self.assertEqual(VERSION.encode(), newest and newest.group(1), "CHANGELOG.md's newest version")
+        if KIND in MANUAL:
+            heading = text(files, MANUAL[KIND]).split(b"\n")[0]
+            self.assertRegex(heading, rb'^\.TH PRAVOUGAONIK 1 \d{4}-\d\d-\d\d "pravougaonik %s" ' % re.escape(
+                VERSION.encode()))
+        if KIND == "zip":
+            title, rule = text(files, "README.txt").split(b"\n")[:2]
+            self.assertEqual(b"pravougaonik " + VERSION.encode(), title)
+            self.assertEqual(b"=" * len(title), rule)
+
+
+class Packed(unittest.TestCase, PackedReproducibly):
+    """The packages that the package step makes from this build."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackConfig.cmake"), "-B", cls.scratch.name],
+                       check=True, stdout=subprocess.DEVNULL)
+        cls.archives = Archives(cls.scratch.name, KIND)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def test_packed_reproducibly(self):
+        self.check_packed(self.archives, EPOCH)
+
+    def test_names(self):
+        packages = sorted(name for name in os.listdir(self.scratch.name) if not name.startswith("_CPack"))
+        version = re.escape(VERSION)
+        expected = {"tgz": [rf"pravougaonik-{version}-Linux\.tar\.gz"],
+                    "zip": [rf"pravougaonik-{version}-win(64|32)\.zip"],
+                    "deb": [rf"pravougaonik_{version}-{DEBIAN_REVISION}_[a-z0-9]+\.deb"]}[KIND]
+        if KIND == "tgz" and git("--version") is not None:
+            expected.append(rf"pravougaonik-{version}\.tar\.gz")
+        self.assertEqual(len(expected), len(packages), packages)
+        for pattern, name in zip(expected, packages):
+            self.assertRegex(name, f"^{pattern}$")
+
+    def test_package_holds_what_is_installed(self):
+        files = package_files(self.archives, KIND)
+        self.assertEqual(LAYOUTS[KIND], set(files))
+        with tempfile.TemporaryDirectory() as installed:
+            # Stripped where CPack strips.
+            strip = ["--strip"] if KIND == "deb" else []
+            subprocess.run([CMAKE, "--install", BUILD_TREE, "--prefix", installed, *strip],
+                           check=True, stdout=subprocess.DEVNULL)
+            for name in LAYOUTS[KIND]:
+                with open(os.path.join(installed, name), "rb") as file:
+                    self.assertEqual(file.read(), files[name], name)
+
+
+class SourceTarball(unittest.TestCase, PackedReproducibly):
+    """The source tarball: the tracked files of the commit that the build was
+    configured at, as git archive gives them, and the time for a build where
+    there is no git."""
+
+    @staticmethod
+    def programs(top):
+        listing = git("ls-tree", "-r", "HEAD") or b""
+        return {f"{top}/{path}" for mode, path in re.findall(r"^(\d+) blob \S+\t(.*)$", listing.decode(), re.M)
+                if mode == "100755"}
+
+    def test_holds_the_commit_configured(self):
+        if KIND != "tgz":
+            self.skipTest("made beside the Linux package")
+        with open(os.path.join(BUILD_TREE, "CPackConfig.cmake")) as file:
+            configured = re.search(r'^set\(CPACK_PRAVOUGAONIK_GIT_COMMIT "([0-9a-f]*)"\)$', file.read(), re.M)
+        if not configured or not configured.group(1) or git("--version") is None:
+            self.skipTest("the sources were not a git checkout when configured")
+        committed = git("archive", "--format=tar", configured.group(1))
+        with tempfile.TemporaryDirectory() as scratch:
+            subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackSourceConfig.cmake"), "-B", scratch],
+                           check=True, stdout=subprocess.DEVNULL)
+            name = f"pravougaonik-{VERSION}.tar.gz"
+            self.assertEqual([name], [n for n in os.listdir(scratch) if not n.startswith("_CPack")],
+                             "package_source makes the tarball alone")
+            archives = Archives(scratch, KIND)
+        self.check_packed(archives, EPOCH)
+        _, files = tar_entries(committed)
+        top = f"pravougaonik-{VERSION}/"
+        files = {top + name: data for name, data in files.items()}
+        files[top + "SOURCE_DATE_EPOCH"] = b"%d\n" % EPOCH
+        self.assertEqual(files, archives.files(name))
+
+
+class EditedText(unittest.TestCase, PackedReproducibly):
+    """A copy of the sources, without git, built and packed by an ordinary
+    user (nobody, where the test runs as root), under umask 077 and another
+    time zone; then its texts edited, and the package target built again, as
+    a developer does after an edit."""
+
+    MARK = b"Edited after the first package."
+    EPOCH = 1500000001
+
+    def setUp(self):
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        self.home = scratch.name
+        self.source = os.path.join(scratch.name, "source")
+        self.build = os.path.join(scratch.name, "build")
+        shutil.copytree(SOURCE, self.source, ignore=shutil.ignore_patterns(
+            "build", ".git", "__pycache__", "CMakeUserPresets.json", "SOURCE_DATE_EPOCH"))
+        with open(os.path.join(self.source, "SOURCE_DATE_EPOCH"), "w") as file:
+            file.write(f"{self.EPOCH}\n")
+        self.user = {}
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            import pwd
+            try:
+                nobody = pwd.getpwnam("nobody")
+            except KeyError:
+                return
+            self.user = {"user": nobody.pw_uid, "group": nobody.pw_gid, "extra_groups": []}
+            for folder, folders, files in os.walk(scratch.name):
+                for name in [folder] + [os.path.join(folder, n) for n in folders + files]:
+                    os.chown(name, nobody.pw_uid, nobody.pw_gid)
+
+    def cache(self, name):
+        with open(os.path.join(BUILD_TREE, "CMakeCache.txt")) as file:
+            found = re.search(rf"^{name}:[^=]*=(.*)$", file.read(), re.M)
+        return found.group(1) if found else ""
+
+    def run_cmake(self, *arguments):
+        environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+        environment["TZ"] = "<+14>-14"  # Kiritimati's offset, without the zone files
+        environment["HOME"] = self.home
+        result = subprocess.run([CMAKE, *arguments], env=environment, umask=0o077, capture_output=True, **self.user)
+        if result.returncode != 0:
+            self.fail(f"cmake {' '.join(arguments)}: {result.stdout.decode()[-3000:]}{result.stderr.decode()[-3000:]}")
+
+    def package(self):
+        self.run_cmake("--build", self.build, "--target", "package", "--parallel", "4")
+        return Archives(os.path.join(self.build, "packages"), KIND)
+
+    def edit(self, name, change):
+        path = os.path.join(self.source, name)
+        with open(path, "rb") as file:
+            content = file.read()
+        with open(path, "wb") as file:
+            file.write(change(content))
+
+    def test_edited_texts_are_in_the_next_package(self):
+        configure = ["-S", self.source, "-B", self.build, "-G", self.cache("CMAKE_GENERATOR"), "-D", "BUILD_TESTING=OFF"]
+        toolchain = self.cache("CMAKE_TOOLCHAIN_FILE")
+        if toolchain:
+            inside = os.path.relpath(toolchain, SOURCE)
+            configure += ["-D", "CMAKE_TOOLCHAIN_FILE=" + (toolchain if inside.startswith("..")
+                                                             else os.path.join(self.source, inside))]
+        if KIND == "deb":
+            configure += ["-D", "PRAVOUGAONIK_DEB=ON", "-D", "CMAKE_INSTALL_PREFIX=/usr"]
+        self.run_cmake(*configure)
+        first = self.package()
+        self.check_packed(first, self.EPOCH)
+
+        self.edit("LICENSE", lambda text: text + b"\n" + self.MARK + b"\n")
+        self.edit("CHANGELOG.md", lambda text: text.replace(b"\n\n- ", b"\n\n- " + self.MARK + b"\n- ", 1))
+        self.edit("pravougaonik.1.in", lambda text: text + b".PP\n" + self.MARK + b"\n")
+        self.edit("packaging/windows/README.txt.in", lambda text: text + b"\n" + self.MARK + b"\n")
+        second = self.package()
+
+        texts = [LICENCE[KIND], CHANGELOG[KIND]] + ([MANUAL[KIND]] if KIND in MANUAL else [])
+        texts += {"deb": ["share/doc/pravougaonik/changelog.Debian.gz"], "zip": ["README.txt"]}.get(KIND, [])
+        before, after = package_files(first, KIND), package_files(second, KIND)
+        for name in texts:
+            with self.subTest(text=name):
+                self.assertNotIn(self.MARK, text(before, name))
+                self.assertIn(self.MARK, text(after, name))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 5 or sys.argv[4] not in LAYOUTS:
-        sys.exit(f"usage: {sys.argv[0]} CMAKE BUILD_TREE VERSION tgz|deb|zip [unittest arguments]")
-    CMAKE, BUILD_TREE, VERSION, KIND = (sys.argv.pop(1) for _ in range(4))
+    if len(sys.argv) < 7 or sys.argv[5] not in LAYOUTS:
+        sys.exit(f"usage: {sys.argv[0]} CMAKE CPACK BUILD_TREE VERSION tgz|deb|zip SOURCE_DATE_EPOCH "
+                 "[unittest arguments]")
+    CMAKE, CPACK, BUILD_TREE, VERSION, KIND = (sys.argv.pop(1) for _ in range(5))
+    EPOCH = int(sys.argv.pop(1))
     unittest.main(verbosity=2)

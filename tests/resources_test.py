@@ -1,11 +1,13 @@
 """What the Windows program tells Explorer about itself, read back from the .exe.
 
-    python3 resources_test.py VERSION PROGRAM.exe
+    python3 resources_test.py VERSION SOURCE_DATE_EPOCH PROGRAM.exe
 
 Its version resource, its manifest and its icon, read from the PE file's
-resource section with nothing but the standard library.
+resource section with nothing but the standard library, and the time in its
+header.
 """
 
+import re
 import struct
 import sys
 import unittest
@@ -23,11 +25,22 @@ SUPPORTED_OS = {
 }
 
 
-def resources(image):
-    """The resources of a PE image: {(type, id): bytes}, the first language of each."""
+SERBIAN_LATIN_SERBIA = 0x241A
+WINDOWS_1250 = 1250
+
+
+def pe_header(image):
+    """Where the PE signature is."""
     pe = struct.unpack_from("<I", image, 0x3C)[0]
     if image[pe:pe + 4] != b"PE\0\0":
         raise ValueError("not a PE file")
+    return pe
+
+
+def resources(image):
+    """The resources of a PE image: {(type, id): bytes} of the first language of
+    each, and {(type, id): that language}."""
+    pe = pe_header(image)
     sections, optional_size = struct.unpack_from("<H12xH", image, pe + 6)
     optional = pe + 24
     # The data directories follow the optional header's fields, which are
@@ -52,23 +65,24 @@ def resources(image):
             name, target = struct.unpack_from("<II", image, root + directory + 16 + 8 * i)
             yield name, target
 
-    found = {}
+    found, languages = {}, {}
     for kind, types in entries(0):
         for name, names in entries(types & 0x7FFFFFFF):
-            _, leaf = next(entries(names & 0x7FFFFFFF))
+            language, leaf = next(entries(names & 0x7FFFFFFF))
             rva, size = struct.unpack_from("<II", image, root + leaf)
             found[(kind, name)] = image[offset(rva):offset(rva) + size]
-    return found
+            languages[(kind, name)] = language
+    return found, languages
 
 
 def machine(image):
     """The processor a PE image is for, from its file header."""
-    pe = struct.unpack_from("<I", image, 0x3C)[0]
-    return struct.unpack_from("<H", image, pe + 4)[0]
+    return struct.unpack_from("<H", image, pe_header(image) + 4)[0]
 
 
 def version_strings(block):
-    """The fixed version and the strings of a VS_VERSIONINFO block."""
+    """The fixed version, the strings, the string table's name and the
+    translation of a VS_VERSIONINFO block."""
     strings = {}
 
     def walk(at, end):
@@ -82,6 +96,10 @@ def version_strings(block):
             value_size = value_length * 2 if text else value_length
             if key == "VS_VERSION_INFO":
                 strings["(fixed)"] = struct.unpack_from("<13I", block, value_at)
+            elif key == "Translation":
+                strings["(translation)"] = struct.unpack_from("<HH", block, value_at)
+            elif re.fullmatch("[0-9A-Fa-f]{8}", key) and not value_length:
+                strings["(table)"] = key
             elif text and value_length:
                 strings[key] = block[value_at:value_at + value_size].decode("utf-16-le").rstrip("\0")
             walk((value_at + value_size + 3) & ~3, at + length)
@@ -95,9 +113,9 @@ class Resources(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with open(PROGRAM, "rb") as file:
-            image = file.read()
-        cls.found = resources(image)
-        cls.machine = machine(image)
+            cls.image = file.read()
+        cls.found, cls.languages = resources(cls.image)
+        cls.machine = machine(cls.image)
 
     def test_version(self):
         strings = version_strings(self.found[(RT_VERSION, 1)])
@@ -115,6 +133,18 @@ class Resources(unittest.TestCase):
         major, minor, patch = map(int, VERSION.split("."))
         self.assertEqual(((major << 16) | minor, patch << 16), (fixed[2], fixed[3]), "file version")
         self.assertEqual(((major << 16) | minor, patch << 16), (fixed[4], fixed[5]), "product version")
+
+    def test_language_is_serbian_latin(self):
+        # 0x081A would be Serbo-Croatian (Cyrillic) to the tools that name it.
+        strings = version_strings(self.found[(RT_VERSION, 1)])
+        self.assertEqual(f"{SERBIAN_LATIN_SERBIA:04X}{WINDOWS_1250:04X}", strings.get("(table)"), "string table")
+        self.assertEqual((SERBIAN_LATIN_SERBIA, WINDOWS_1250), strings.get("(translation)"), "translation")
+        self.assertEqual(SERBIAN_LATIN_SERBIA, self.languages[(RT_VERSION, 1)], "the resource's language")
+
+    def test_time_stamp_is_source_date_epoch(self):
+        # The time of the link would make every build of the same sources differ.
+        stamp = struct.unpack_from("<I", self.image, pe_header(self.image) + 8)[0]
+        self.assertEqual(EPOCH, stamp)
 
     def test_manifest(self):
         manifest = ElementTree.fromstring(self.found[(RT_MANIFEST, 1)])
@@ -140,7 +170,7 @@ class Resources(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
-        sys.exit(f"usage: {sys.argv[0]} VERSION PROGRAM.exe [unittest arguments]")
-    VERSION, PROGRAM = sys.argv.pop(1), sys.argv.pop(1)
+    if len(sys.argv) < 4:
+        sys.exit(f"usage: {sys.argv[0]} VERSION SOURCE_DATE_EPOCH PROGRAM.exe [unittest arguments]")
+    VERSION, EPOCH, PROGRAM = sys.argv.pop(1), int(sys.argv.pop(1)), sys.argv.pop(1)
     unittest.main(verbosity=2)

@@ -1,0 +1,193 @@
+# Run by CPack once it has made the packages, before it copies them out
+# (CPACK_POST_BUILD_SCRIPTS). CPack's archives take each file's time, owner and
+# mode from the builder and list the files in the order the file system gives
+# them, so each package is made again here from what CPack put in it: every
+# entry gets the time SOURCE_DATE_EPOCH, root (0/0) as its owner, and 0755 if
+# it is a folder or a program and 0644 otherwise, whatever the builder's uid,
+# umask and time zone; the entries are in sorted order, and gzip writes no time
+# into its header. Whoever builds the same sources then makes the same
+# packages, byte for byte.
+#
+# The .deb is then checked by lintian, where it is installed. Beside the Linux
+# package, and for package_source in place of what CPack made, comes the source
+# tarball: the last commit's tracked files, as git archive gives them.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(epoch ${CPACK_PRAVOUGAONIK_SOURCE_DATE_EPOCH})
+set(scratch ${CPACK_TOPLEVEL_DIRECTORY}/reproducible)
+# What the tools would otherwise take from the builder's environment.
+unset(ENV{GZIP})
+unset(ENV{TAR_OPTIONS})
+unset(ENV{ZIPOPT})
+set(ENV{LC_ALL} C)
+set(ENV{TZ} UTC)  # zip writes the local time
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})  # dpkg-deb's time for the ar members
+
+function(require_program variable name package)
+    find_program(${variable} ${name})
+    if(NOT ${variable})
+        message(FATAL_ERROR "Making the packages needs ${name}: on Debian, apt-get install ${package}")
+    endif()
+    set(${variable} ${${variable}} PARENT_SCOPE)
+endfunction()
+
+# What a tree holds, relative to it, each folder before what it holds and the
+# names of a folder in byte order, as GNU tar's --sort=name has them: the
+# slash is put below every other byte for the sort.
+function(sorted_entries tree out)
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${tree} ${tree}/*)
+    string(ASCII 1 low)
+    list(TRANSFORM entries REPLACE "/" "${low}")
+    list(SORT entries)
+    list(TRANSFORM entries REPLACE "${low}" "/")
+    set(${out} ${entries} PARENT_SCOPE)
+endfunction()
+
+# The modes and times of a tree, for the tools that take them from the files.
+function(normalize tree)
+    require_program(CHMOD chmod coreutils)
+    require_program(TOUCH touch coreutils)
+    execute_process(COMMAND ${CHMOD} -R u=rwX,go=rX ${tree} COMMAND_ERROR_IS_FATAL ANY)
+    sorted_entries(${tree} entries)
+    list(TRANSFORM entries PREPEND ${tree}/)
+    execute_process(COMMAND ${TOUCH} -h -d @${epoch} ${tree} ${entries} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# A .tar.gz of what a tree holds.
+function(pack_tar tree output)
+    require_program(TAR tar tar)
+    require_program(GZIP gzip gzip)
+    normalize(${tree})
+    file(GLOB tops RELATIVE ${tree} ${tree}/*)
+    execute_process(
+        COMMAND ${TAR} --create --file=- --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
+                --mtime=@${epoch} --mode=u=rwX,go=rX --directory=${tree} ${tops}
+        COMMAND ${GZIP} -9n
+        OUTPUT_FILE ${output}
+        COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# A .zip of what a tree holds: Info-ZIP's zip with -X stores no owner and no
+# time but the DOS one, which it takes from each file in local time (UTC here).
+function(pack_zip tree output)
+    require_program(ZIP zip zip)
+    normalize(${tree})
+    sorted_entries(${tree} entries)
+    file(REMOVE ${output})  # zip would add to it
+    execute_process(COMMAND ${ZIP} -X -9 -q ${output} ${entries} WORKING_DIRECTORY ${tree} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# A package made again from the one CPack made. CPack's is moved aside first,
+# so that a failure leaves no package for CPack to copy out.
+function(remake package)
+    cmake_path(GET package FILENAME name)
+    set(made ${scratch}/cpack/${name})
+    set(tree ${scratch}/package)
+    set(remade ${scratch}/${name})
+    file(REMOVE_RECURSE ${scratch})
+    file(MAKE_DIRECTORY ${scratch}/cpack)
+    file(RENAME ${package} ${made})
+    if(name MATCHES "\\.tar\\.gz$")
+        file(ARCHIVE_EXTRACT INPUT ${made} DESTINATION ${tree})
+        pack_tar(${tree} ${remade})
+    elseif(name MATCHES "\\.zip$")
+        file(ARCHIVE_EXTRACT INPUT ${made} DESTINATION ${tree})
+        pack_zip(${tree} ${remade})
+    elseif(name MATCHES "\\.deb$")
+        # The files and the control files as CPack made them (the library
+        # dependencies, the sums), packed again by dpkg-deb: owners root,
+        # entries sorted, ar members dated SOURCE_DATE_EPOCH.
+        require_program(DPKG_DEB dpkg-deb dpkg)
+        execute_process(COMMAND ${DPKG_DEB} --raw-extract ${made} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+        normalize(${tree})
+        execute_process(COMMAND ${DPKG_DEB} --root-owner-group -Zgzip -z9 --build ${tree} ${remade}
+                        OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+        check_with_lintian(${remade})
+    else()
+        message(FATAL_ERROR "No reproducible way to make ${name}")
+    endif()
+    file(RENAME ${remade} ${package})
+    file(REMOVE_RECURSE ${scratch})
+endfunction()
+
+function(check_with_lintian package)
+    find_program(LINTIAN lintian)
+    if(NOT LINTIAN)
+        message(STATUS "lintian is not installed, so the package is not checked: apt-get install lintian")
+        return()
+    endif()
+    # Every tag is shown; errors and warnings fail the package.
+    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-info --pedantic ${package}
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "lintian finds errors or warnings in ${package}")
+    endif()
+    message(STATUS "lintian: no error or warning")
+endfunction()
+
+# The source tarball, at output, from the commit that the build was
+# configured at. Returns in reason why there is none.
+function(make_source_tarball output reason)
+    set(source ${CPACK_PRAVOUGAONIK_SOURCE_DIR})
+    set(git ${CPACK_PRAVOUGAONIK_GIT})
+    set(commit ${CPACK_PRAVOUGAONIK_GIT_COMMIT})
+    set(${reason} "" PARENT_SCOPE)
+    if(NOT git)
+        set(${reason} "git is not installed" PARENT_SCOPE)
+        return()
+    elseif(NOT commit)
+        set(${reason} "the sources were not a git checkout with a commit when they were configured" PARENT_SCOPE)
+        return()
+    endif()
+
+    set(name ${CPACK_SOURCE_PACKAGE_FILE_NAME})
+    set(tree ${scratch}/source)
+    file(REMOVE_RECURSE ${tree})
+    file(MAKE_DIRECTORY ${tree})
+    # The files as committed, whatever line ends the builder's git would give.
+    execute_process(
+        COMMAND ${git} -c core.autocrlf=false -c core.eol=lf archive --format=tar --prefix=${name}/
+                --output=${tree}/git.tar ${commit}
+        WORKING_DIRECTORY ${source} COMMAND_ERROR_IS_FATAL ANY)
+    file(ARCHIVE_EXTRACT INPUT ${tree}/git.tar DESTINATION ${tree}/files)
+    # A build from the tarball, where there is no git, takes its time from here.
+    file(WRITE ${tree}/files/${name}/SOURCE_DATE_EPOCH "${epoch}\n")
+    pack_tar(${tree}/files ${tree}/${name}.tar.gz)
+    file(RENAME ${tree}/${name}.tar.gz ${output})
+    file(REMOVE_RECURSE ${tree})
+
+    execute_process(COMMAND ${git} rev-parse HEAD WORKING_DIRECTORY ${source}
+                    OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${git} status --porcelain --untracked-files=no WORKING_DIRECTORY ${source}
+                    OUTPUT_VARIABLE changed)
+    if(NOT head STREQUAL commit)
+        message(WARNING "The source tarball holds ${commit}, where the build was configured, not HEAD: "
+                        "build again to configure again.")
+    elseif(changed)
+        message(WARNING "The source tarball holds the last commit: the changes not committed are not in it.")
+    endif()
+endfunction()
+
+if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
+    # package_source: CPack's source generator has packed nothing.
+    make_source_tarball(${CPACK_PACKAGE_FILES} reason)
+    if(reason)
+        message(FATAL_ERROR "The source tarball is made by git archive, but ${reason}.")
+    endif()
+    return()
+endif()
+
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    remake(${package})
+endforeach()
+
+if(CPACK_PRAVOUGAONIK_SOURCE_TARBALL)
+    set(tarball ${CPACK_PACKAGE_DIRECTORY}/${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz)
+    make_source_tarball(${tarball} reason)
+    if(reason)
+        message(STATUS "No source tarball: ${reason}.")
+    else()
+        message(STATUS "Source tarball: ${tarball}")
+    endif()
+endif()
