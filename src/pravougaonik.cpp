@@ -5,10 +5,10 @@
 // Input and output go through C stdio: iostreams would build a locale and
 // eight stream objects before main, several times the work of the rest.
 
+#include "diagonal.hpp"
 #include "side.hpp"
 #include "wait.hpp"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,9 +78,8 @@ static int dialogue() {
     flush_out();
     (void)std::printf("Obim =%g\n", 2 * (a + b));
     flush_out();
-    // hypot, unlike the square root of the sum of squares, neither overflows
-    // nor underflows where the diagonal itself fits in a double.
-    (void)std::printf("Dijagonala =%g\n", std::hypot(a, b));
+    // Rounded once from the exact value, where hypot differs between platforms.
+    (void)std::printf("Dijagonala =%g\n", diagonal(a, b));
     flush_out();
     write_out("Program napravio: Brenvolt\n");
     if (!written_out()) {

@@ -287,5 +287,249 @@ class Dialogue(harness.TestCase):
                 stream.close()
 
 
+# ---- Near rounding midpoints, against an exact reference ----
+#
+# A platform's hypot, or x87 arithmetic rounding twice, errs where the exact
+# value lies close to the midpoint between two doubles. Each row's report is
+# worked out here from exact values: the sides as strtod reads them, then the
+# area, perimeter and diagonal, each the double nearest to its exact value
+# (ties to even), written by Python's %g, which rounds correctly as C's does.
+# Random sides almost never land near a midpoint, so rows are built to: for a
+# boundary between two six-digit numbers, the doubles on either side of it
+# print differently, and sides are sought whose exact diagonal is closest to
+# the midpoint between those doubles, or is that midpoint.
+
+import itertools
+import math
+import random
+from fractions import Fraction
+
+# Half the smallest subnormal: every double, and the midpoint between two
+# neighbouring ones, is a whole number of it.
+UNIT = Fraction(1, 2 ** 1075)
+TRIES = 2000  # sides tried for each midpoint
+
+
+def nearest(value, root=False):
+    """The double nearest to a non-negative Fraction, or to its square root; ties to even."""
+    if value == 0:
+        return 0.0
+    e = value.numerator.bit_length() - value.denominator.bit_length()
+    if value < Fraction(2) ** e:
+        e -= 1  # now 2^e <= value < 2^(e+1)
+    if root:
+        e //= 2
+    q = max(e - 52, -1074)  # the spacing of the doubles there is 2^q
+    scaled = value / Fraction(2) ** (2 * q if root else q)
+    if root:
+        whole = math.isqrt(scaled.numerator // scaled.denominator)
+        half = Fraction(2 * whole + 1, 2) ** 2
+        n = whole + (scaled > half or (scaled == half and whole % 2 == 1))
+    else:
+        n = round(scaled)  # a Fraction rounds its ties to even
+    return math.inf if n.bit_length() + q > 1024 else math.ldexp(n, q)
+
+
+def exact_report(a_text, b_text):
+    a, b = (nearest(Fraction(text.decode())) for text in (a_text, b_text))
+    exact_a, exact_b = Fraction(a), Fraction(b)
+    return report(*(b"%g" % v for v in (
+        a, b, nearest(exact_a * exact_b), nearest(2 * (exact_a + exact_b)),
+        nearest(exact_a * exact_a + exact_b * exact_b, root=True))))
+
+
+def units(v):
+    return int(Fraction(v) / UNIT)
+
+
+def typed(n):
+    """A whole number of UNIT that is a double, as a user types it."""
+    text = repr(float(n * UNIT)).encode()
+    assert units(nearest(Fraction(text.decode()))) == n
+    return text
+
+
+def spacing(n):
+    """The distance, in UNIT, between the doubles around n UNIT."""
+    return max(2, 1 << max(0, n.bit_length() - 53))
+
+
+def around(boundary):
+    """The two doubles on either side of a decimal boundary, in UNIT; they print differently."""
+    near = units(nearest(boundary))
+    low = near if near * UNIT < boundary else near - spacing(near - 1)
+    high = low + spacing(low)
+    assert low * UNIT < boundary < high * UNIT
+    return low, high
+
+
+def rounded_root_overflows(a, b):
+    """Whether the square root of the rounded sum of squares of a and b (in UNIT) is beyond a double."""
+    x, y = (float(n * UNIT) * 2.0 ** -600 for n in (a, b))
+    return math.sqrt(x * x + y * y) * 2.0 ** 600 == math.inf
+
+
+def six_digit_boundary(rng, exponent):
+    """The boundary between two numbers of six significant digits, about 10^exponent."""
+    return Fraction(10 * rng.randrange(100000, 1000000) + 5, 10 ** 6) * Fraction(10) ** exponent
+
+
+def closest_sides(middle, seed, above, short=False, keep=lambda a, b: True):
+    """Sides whose exact diagonal is closest to, and just above or below, middle (in UNIT).
+
+    One side is shorter than an eighth of the diagonal if short, down to the
+    shortest that still moves it by half the spacing of the doubles there.
+    Only sides that keep accepts are taken.
+    """
+    rng = random.Random(seed)
+    square = middle * middle
+    best = None
+    for _ in range(TRIES):
+        if short:
+            shift = rng.randrange(3, 27)
+            a = rng.randrange(middle >> (shift + 1), middle >> shift)
+        else:
+            a = rng.randrange(middle // 8, middle * 3 // 4)
+        a -= a % spacing(a)
+        root = math.isqrt(square - a * a)
+        for b in (root - root % spacing(root), root - root % spacing(root) + spacing(root)):
+            miss = a * a + b * b - square  # has the sign of the diagonal's distance from middle
+            if miss != 0 and (miss > 0) == above and (best is None or abs(miss) < abs(best[0])) and keep(a, b):
+                best = (miss, a, b)
+    miss, a, b = best
+    # Within 1/256 of the spacing of the doubles there (the diagonal's
+    # distance from middle is miss / (diagonal + middle)).
+    assert abs(miss) * 256 < 2 * middle * spacing(middle)
+    return (a, b) if rng.random() < 0.5 else (b, a)
+
+
+def is_prime(n):
+    bases = (2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37)  # enough below 3 * 10^24
+    if n in bases:
+        return True
+    if n < 2 or any(n % p == 0 for p in bases):
+        return False
+    odd, twos = n - 1, 0
+    while odd % 2 == 0:
+        odd, twos = odd // 2, twos + 1
+    for base in bases:
+        x = pow(base, odd, n)
+        for _ in range(twos):
+            if x in (1, n - 1):
+                break
+            x = x * x % n
+        else:
+            return False
+    return True
+
+
+def prime_factors(n):
+    """By Pollard's rho, for the odd numbers of 54 bits that these are."""
+    if n == 1:
+        return []
+    if is_prime(n):
+        return [n]
+    for c in itertools.count(1):
+        x = y = 2
+        found = 1
+        while found == 1:
+            x = (x * x + c) % n
+            y = ((y * y + c) ** 2 + c) % n
+            found = math.gcd(x - y, n)
+        if found != n:
+            return prime_factors(found) + prime_factors(n // found)
+
+
+def two_squares(p):
+    """s, t with s^2 + t^2 = p, a prime 1 mod 4 (Hermite and Serret)."""
+    non_residue = next(c for c in itertools.count(2) if pow(c, (p - 1) // 2, p) == p - 1)
+    r, s = p, pow(non_residue, (p - 1) // 4, p)
+    while s * s > p:
+        r, s = s, r % s
+    t = math.isqrt(p - s * s)
+    assert s * s + t * t == p
+    return s, t
+
+
+def tied_sides(seed, even_above):
+    """Sides whose exact diagonal is the midpoint between two doubles that print differently.
+
+    With the midpoint M * 2^j, M odd of 54 bits, the sides are r(s^2 - t^2) and
+    2rst times 2^j, for M = r * p and p = s^2 + t^2 a prime; the odd one fits
+    in 53 bits for some M. The even one of the two doubles is the nearer below
+    when M is 1 mod 4, above when it is 3.
+    """
+    rng = random.Random(seed)
+    while True:
+        low, high = around(six_digit_boundary(rng, rng.randrange(-30, 5)))
+        half_step = (high - low) // 2
+        m = (low + high) // 2 // half_step
+        if m % 4 != (3 if even_above else 1):
+            continue
+        p = next((p for p in prime_factors(m) if p % 4 == 1), None)
+        if p is None:
+            continue
+        s, t = two_squares(p)
+        odd, even = m // p * abs(s * s - t * t), m // p * 2 * s * t
+        if odd < 2 ** 53:
+            return odd * half_step, even * half_step
+
+
+def midpoint_rows():
+    rows = [
+        ("typed sides that hypot rounds wrongly", b"8195.95", b"28100.40"),
+        ("typed sides that hypot rounds wrongly", b"13.63075", b"32.71380"),
+        ("typed sides that hypot rounds wrongly", b"261.1425", b"626.7420"),
+        ("an area that x87 rounds twice", b"107.79937751067612", b"0.004077607034015266"),
+        ("an area below the normal doubles", b"3.054936409021704e-151", b"8.086349103408398e-174"),
+        ("an area just within the largest double", b"30868.579817981008", b"5.823698872648349e+303"),
+        ("a perimeter that x87 rounds twice", b"4.5546275", b"4.4408836281711536e-16"),
+        ("squares just within a double", b"1e154", b"1e154"),
+        ("squares beyond a double", b"1e155", b"1e155"),
+        ("one square beyond a double", b"1e154", b"1e155"),
+        ("squares below the smallest double", b"3e-162", b"3e-162"),
+        ("the largest double and 1", b"1.7976931348623157e308", b"1"),
+        ("a diagonal beyond the largest double", b"1.7976931348623157e308", b"1.7976931348623157e308"),
+        ("the largest subnormal", b"2.225073858507201e-308", b"2.225073858507201e-308"),
+        ("subnormals, a subnormal diagonal", b"4e-320", b"3e-320"),
+        ("the smallest subnormal twice", b"5e-324", b"5e-324"),
+    ]
+    rng = random.Random(2026)
+    # Where the program scales nothing, where it scales up or down, the
+    # subnormals, and the fewest digits of the subnormals.
+    for exponent, short in [(1, False), (2, False), (4, False), (150, False), (300, False), (-150, False),
+                            (-300, False), (-310, False), (-320, False), (1, True), (300, True), (-300, True),
+                            (-312, True)]:
+        low, high = around(six_digit_boundary(rng, exponent))
+        for above in (False, True):
+            a, b = closest_sides((low + high) // 2, rng.random(), above, short)
+            rows.append((f"just {'above' if above else 'below'} a midpoint about 1e{exponent}"
+                         + (", one side short" if short else ""), typed(a), typed(b)))
+    # The largest double, or beyond it. Just below, the power of two above the
+    # largest double is as near as the largest double; the square root of the
+    # rounded sum of the squares (scaled to fit) can reach it.
+    largest = units(1.7976931348623157e308)
+    middle = largest + spacing(largest) // 2
+    for above, keep, how in [(False, lambda a, b: True, ""), (True, lambda a, b: True, ""),
+                             (False, rounded_root_overflows, ", where the rounded squares overflow")]:
+        a, b = closest_sides(middle, rng.random(), above, keep=keep)
+        rows.append((f"just {'above' if above else 'below'} the midpoint above the largest double{how}",
+                     typed(a), typed(b)))
+    for even_above in (False, True):
+        a, b = tied_sides(rng.random(), even_above)
+        rows.append((f"a tie, the even double {'above' if even_above else 'below'}", typed(a), typed(b)))
+    return [(name, a, b, exact_report(a, b)) for name, a, b in rows]
+
+
+class NearMidpoints(harness.TestCase):
+    def test_every_number_rounded_once_from_its_exact_value(self):
+        for name, a, b, expected in midpoint_rows():
+            with self.subTest(name, stdin=a + b" " + b):
+                done = harness.run_piped(a + b" " + b + b"\n")
+                self.assertBytes(BOTH + expected, done.stdout, "standard output")
+                self.assertBytes(b"", done.stderr, "standard error")
+                self.assertEqual(0, done.returncode)
+
+
 if __name__ == "__main__":
     harness.main()
