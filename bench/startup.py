@@ -9,6 +9,10 @@ machine; peak memory is the largest resident size of a run. Every run has an
 empty environment: the C library scans it at start-up, and the caller's would
 add the same cost to both and hide the difference. The Windows program, if
 built, is weighed against its target size.
+
+The start-up cost is judged by the instructions; a wall time ratio, beside
+the two medians it is taken from, means no more than its spread across the
+rounds.
 """
 
 # Every program run here gets no environment.
@@ -104,10 +108,12 @@ def main():
         "empty": [piped, INPUT, empty],
         "program": [piped, INPUT, program],
     }, ROUNDS)
-    # Each ratio is taken within a round, where the machine was the same for
-    # all three, and the median of the rounds' ratios is reported.
+    # The ratio and difference beside two medians are the medians' own, so
+    # that the figures on a line agree; the rounds' ratios, each taken where
+    # the machine was the same for all three, tell how far they move.
     wall = {key: statistics.median(r[key] for r in rounds) for key in rounds[0]}
     own = [r["program"] - (r["empty"] - r["floor"]) for r in rounds]
+    wall["own"] = statistics.median(own)
     ratio_in = [r["program"] / r["empty"] for r in rounds]
     ratio_out = [o / r["floor"] for o, r in zip(own, rounds)]
     extra = [r["program"] - r["empty"] for r in rounds]
@@ -116,12 +122,12 @@ def main():
     size = {"empty": os.path.getsize(empty), "program": os.path.getsize(program)}
 
     print(f"{ROUNDS} rounds of {RUNS} runs each; input {INPUT!r} through a pipe, no environment; "
-          "each wall time ratio is the median of the rounds' own\n")
+          "each ratio and difference is that of the two medians beside it\n")
     print(f"{'':32}{'empty program':>16}{name:>16}{'ratio':>9}{'target':>9}{'difference':>14}")
     print(f"{'median wall time, launcher in':32}{wall['empty'] * 1e6:13.0f} us{wall['program'] * 1e6:13.0f} us"
-          f"{statistics.median(ratio_in):8.2f}x{'':9}{statistics.median(extra) * 1e6:+11.0f} us")
+          f"{wall['program'] / wall['empty']:8.2f}x{'':9}{(wall['program'] - wall['empty']) * 1e6:+11.0f} us")
     print(f"{'median wall time, launcher out':32}{wall['floor'] * 1e6:13.0f} us"
-          f"{statistics.median(own) * 1e6:13.0f} us{statistics.median(ratio_out):8.2f}x{WALL_TARGET:8.2f}x")
+          f"{wall['own'] * 1e6:13.0f} us{wall['own'] / wall['floor']:8.2f}x{WALL_TARGET:8.2f}x")
     print(f"{'instructions in user space':32}{counted['empty']:16,}{counted['program']:16,}"
           f"{counted['program'] / counted['empty']:8.2f}x{INSTRUCTION_TARGET:8.2f}x"
           f"{counted['program'] - counted['empty']:+14,}")
@@ -134,8 +140,10 @@ def main():
               f"{WINDOWS_SIZE_TARGET // 1024:6} KiB")
     else:
         print("(the Windows program is not built: cmake --build --preset windows, then run this again)")
-    print(f"\nacross the rounds: wall time ratio {spread(ratio_in)} with the launcher in, "
+    print(f"\nacross the rounds, each its own: wall time ratio {spread(ratio_in)} with the launcher in, "
           f"{spread(ratio_out)} with it out; difference {spread(extra, 1e6, ' us', 0)}")
+    print("Judge the start-up cost by the instructions, which a busy machine does not change; "
+          "a wall time ratio means no more than its spread across the rounds.")
 
 
 if __name__ == "__main__":

@@ -124,6 +124,9 @@ static int against(Binary x, Binary y, u64 M, int j) {
 
 double diagonal(double a, double b) {
     if (std::isinf(a) || std::isinf(b)) return std::numeric_limits<double>::infinity();
+    if (std::isnan(a) || std::isnan(b)) return a + b;
+    a = std::fabs(a);
+    b = std::fabs(b);
     const double x = a < b ? b : a;
     const double y = a < b ? a : b;
     if (y == 0) return x;
@@ -159,7 +162,8 @@ double diagonal(double a, double b) {
         }
         // Below the lowest double of a binade the grid is half as fine.
         const bool binade_bottom = c.m == bit(52) && c.e > -1074;
-        const int under = binade_bottom ? against(xb, yb, 4 * c.m - 1, c.e - 2) : against(xb, yb, 2 * c.m - 1, c.e - 1);
+        const int under =
+            binade_bottom ? against(xb, yb, 4 * c.m - 1, c.e - 2) : against(xb, yb, 2 * c.m - 1, c.e - 1);
         if (under < 0 || (under == 0 && (c.m & 1) != 0)) {
             c = binade_bottom ? Binary{bit(53) - 1, c.e - 1} : Binary{c.m - 1, c.e};
             continue;

@@ -4,6 +4,6 @@
 // The double nearest to the exact sqrt(a*a + b*b), ties to even: the same
 // bytes on every platform, whatever its hypot does. It overflows to infinity
 // only where the diagonal itself is beyond a double, and it is exact down to
-// the subnormals. The sides are finite and not negative; an infinite side
-// gives an infinite diagonal.
+// the subnormals. The sides' signs do not matter; an infinite side gives an
+// infinite diagonal, and a NaN one a NaN.
 double diagonal(double a, double b);
