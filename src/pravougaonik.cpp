@@ -19,8 +19,7 @@
 static void write_out(const char* text) { (void)std::fputs(text, stdout); }
 static void flush_out() { (void)std::fflush(stdout); }
 
-// Whatever goes wrong on standard output shows in its error state, checked
-// once everything has been written.
+// Flushes, then tells whether everything written reached standard output.
 static bool written_out() {
     flush_out();
     return std::ferror(stdout) == 0;
