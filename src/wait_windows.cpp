@@ -78,12 +78,9 @@ bool wait_for_key() {
 
     // One key, no Enter and no echo; Ctrl+C stays Ctrl+C.
     const DWORD wait_mode = (saved_mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT;
-    if (SetConsoleCtrlHandler(on_end, TRUE) == 0) {
-        (void)std::fputs("Greska: terminal nije podesen za cekanje na taster.\n", stderr);
-        return false;
-    }
-    if (SetConsoleMode(console_input, wait_mode) == 0) {
-        (void)SetConsoleCtrlHandler(on_end, FALSE);
+    const bool handled = SetConsoleCtrlHandler(on_end, TRUE) != 0;
+    if (!handled || SetConsoleMode(console_input, wait_mode) == 0) {
+        if (handled) (void)SetConsoleCtrlHandler(on_end, FALSE);
         (void)std::fputs("Greska: terminal nije podesen za cekanje na taster.\n", stderr);
         return false;
     }
