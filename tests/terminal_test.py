@@ -28,6 +28,14 @@ if hasattr(signal, "SIGRTMIN"):
 ENDING_SIGNALS = sorted(set(ENDING_SIGNALS))  # SIGPOLL is SIGIO, which may stand twice
 
 
+def signal_name(sig):
+    """SIGTERM for 15; a real-time signal has no name of its own."""
+    try:
+        return signal.Signals(sig).name
+    except ValueError:
+        return str(sig)
+
+
 def on_screen(text):
     # The terminal turns each line break the program writes into CR LF.
     return text.replace(b"\n", b"\r\n")
@@ -172,7 +180,7 @@ class TerminalWait(harness.TestCase):
         for sig in ENDING_SIGNALS:
             if harness.QEMU and sig in (signal.SIGRTMIN, signal.SIGRTMIN + 1):
                 continue  # qemu's own: sent to it, they never reach the program
-            with self.subTest(signal.Signals(sig).name if sig in signal.Signals._value2member_map_ else sig), \
+            with self.subTest(signal_name(sig)), \
                     Terminal(argv=harness.job_shell(puts_mode_back=False)) as term:
                 self.reach_the_wait(term, [b"3", b"4"], still_waiting=False)
                 os.kill(harness.job_of(term.process), sig)
