@@ -64,20 +64,31 @@ def _become_subreaper():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 
 
+def process_state(pid):
+    """A process's state and session, as /proc has them: (b"Z" for one that has ended, session); None if gone."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as stat:
+            fields = stat.read().rsplit(b")", 1)[1].split()
+    except OSError:
+        return None
+    return fields[0], int(fields[3])
+
+
+def running(pid):
+    """Whether a process is there and has not ended."""
+    state = process_state(pid)
+    return state is not None and state[0] != b"Z"
+
+
 def _session_members(session):
     """The processes of a session as (pid, ended), read from /proc; None where there is no /proc."""
     if not os.path.isdir("/proc/self"):
         return None
     members = []
-    for name in os.listdir("/proc"):
-        if name.isdigit():
-            try:
-                with open(f"/proc/{name}/stat", "rb") as stat:
-                    fields = stat.read().rsplit(b")", 1)[1].split()
-            except OSError:
-                continue  # gone meanwhile
-            if int(fields[3]) == session:
-                members.append((int(name), fields[0] == b"Z"))
+    for name in filter(str.isdigit, os.listdir("/proc")):
+        state = process_state(name)
+        if state is not None and state[1] == session:
+            members.append((int(name), state[0] == b"Z"))
     return members
 
 

@@ -125,15 +125,6 @@ print(*pids, flush=True)
 """
 
 
-def running(pid):
-    """Whether a process is there and has not ended."""
-    try:
-        with open(f"/proc/{pid}/stat", "rb") as stat:
-            return stat.read().rsplit(b")", 1)[1].split()[0] != b"Z"
-    except FileNotFoundError:
-        return False
-
-
 class TerminalWait(harness.TestCase):
     """The program's own wait for a key at a terminal."""
 
@@ -240,8 +231,8 @@ class TerminalWait(harness.TestCase):
         with Terminal(argv=[sys.executable, "-c", LEAVES_CHILDREN]) as term:
             term.expect(b"\r\n")
             children = [int(pid) for pid in term.transcript.split()]
-            self.assertTrue(all(running(pid) for pid in children), "the children did not start")
-        self.assertEqual([], [pid for pid in children if running(pid)], "still running after the test")
+            self.assertTrue(all(harness.running(pid) for pid in children), "the children did not start")
+        self.assertEqual([], [pid for pid in children if harness.running(pid)], "still running after the test")
 
     def test_stopped_then_continued_waits_again(self):
         # Stopped by Ctrl+Z, the program puts the terminal back itself, since
