@@ -125,6 +125,20 @@ print(*pids, flush=True)
 """
 
 
+# Runs a program in a process group of its own, not the terminal's
+# foreground one, with SIGTTIN ignored, and ends as it ends.
+IN_THE_BACKGROUND = r"""
+import os, signal, sys
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    signal.signal(signal.SIGTTIN, signal.SIG_IGN)
+    os.execvp(sys.argv[1], sys.argv[1:])
+_, status = os.waitpid(pid, 0)
+sys.exit(os.waitstatus_to_exitcode(status))
+"""
+
+
 class TerminalWait(harness.TestCase):
     """The program's own wait for a key at a terminal."""
 
@@ -275,11 +289,18 @@ class TerminalWait(harness.TestCase):
             self.assert_ended(term, 0, REPORTED + b"\r\n")
 
     def test_a_terminal_that_is_not_the_controlling_one(self):
-        # No shell's job control can take it: the wait owns its settings.
+        # As under `setsid -w`: Ctrl+C there goes to the shell's job, not to
+        # the program, so it does not wait; the rest of the line is still not
+        # left for the shell.
         with Terminal(controlling=False) as term:
-            self.reach_the_wait(term, [b"3", b"4"])
-            term.send(b"x")
-            self.assert_ended(term, 0, REPORTED + b"\r\n")
+            term.expect(PROMPT_1)
+            term.send(b"3\n")
+            term.expect(PROMPT_2)
+            term.send(b"4 " + b"x" * 1500 + b";echo PROCURELO\n")
+            self.assertEqual(0, term.finish())
+            self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+            self.assertNotIn(PAUSE_PROMPT, term.screen())
+            self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
     def test_no_wait_where_the_input_or_the_report_is_not_on_the_terminal(self):
         report = PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")
@@ -290,14 +311,53 @@ class TerminalWait(harness.TestCase):
             term.process.stdin.close()
             self.assertBytes(on_screen(report), term.transcript, "screen")
 
-        with self.subTest("typed at the terminal, report to a file"), tempfile.TemporaryFile() as file:
-            with Terminal(stdout=file) as term:
-                term.send(b"3\n4\n")
-                self.assertEqual(0, term.finish())
-                self.assertBytes(b"3\r\n4\r\n", term.transcript, "screen")
-                self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
-            file.seek(0)
-            self.assertBytes(report, file.read(), "the file")
+        # What is typed past the last word read, on its line, is not left to
+        # the shell to run: stdio reads a terminal's line a part at a time.
+        tail = b"x" * 1500 + b";echo PROCURELO"
+        # name, lines typed, the file, standard error, exit status
+        for name, typed, written, stderr, status in [
+            ("two sides", b"3\n4\n", report, b"", 0),
+            ("two sides and a long line's rest", b"3 4 " + tail + b"\n", report, b"", 0),
+            ("a refused side on a long line", b"3,5" + tail + b"\n", PROMPT_1, REFUSAL, 1),
+            ("a refused second side on its own line", b"3\nabc" + tail + b"\n", PROMPT_1 + PROMPT_2,
+             b"Greska: druga stranica nije broj (za decimale koristite tacku, npr. 3.5).\n", 1),
+        ]:
+            with self.subTest("typed at the terminal, report to a file: " + name), tempfile.TemporaryFile() as file:
+                with Terminal(stdout=file) as term:
+                    term.send(typed)
+                    self.assertEqual(status, term.finish())
+                    self.assertBytes(on_screen(typed + stderr), term.transcript, "screen")
+                    self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+                    self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+                file.seek(0)
+                self.assertBytes(written, file.read(), "the file")
+
+    def test_output_stopped_on_a_terminal_left_non_blocking(self):
+        # Ctrl+S stops the terminal's output, so that a non-blocking write is
+        # refused: the report waits for Ctrl+Q, and comes whole.
+        with Terminal() as term:
+            os.set_blocking(term.slave, False)
+            term.expect(PROMPT_1)
+            term.send(b"3\n")
+            term.expect(PROMPT_2)
+            term.send(b"\x13" + b"4\n")
+            self.assert_still_waiting(term.process)
+            self.assertNotIn(b"Stranice", term.shown())
+            term.send(b"\x11")
+            term.expect(PAUSE_PROMPT)
+            self.assertBytes(REPORTED, term.screen(), "screen")
+            self.assert_still_waiting(term.process)
+            term.send(b"x")
+            self.assert_ended(term, 0, REPORTED + b"\r\n")
+            self.assertFalse(os.get_blocking(term.slave), "the terminal was made blocking")
+
+    def test_a_terminal_that_cannot_be_read_is_said_once(self):
+        # A background job that ignores SIGTTIN, as an orphaned one does, gets
+        # EIO from the terminal: one line, no wait.
+        with Terminal(argv=[sys.executable, "-c", IN_THE_BACKGROUND] + harness.COMMAND) as term:
+            self.assertEqual(1, term.finish())
+            self.assertBytes(on_screen(PROMPT_1 + b"Greska: ulaz nije procitan.\n"), term.screen(), "screen")
+            self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
 
 # How wine gives a Unix parent the status of a program ended by Ctrl+C: the
