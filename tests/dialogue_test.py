@@ -134,8 +134,6 @@ def superfluous(shown):
 
 
 VERSION_TEXT = b"pravougaonik " + VERSION + b"\nCopyright (c) 2026 the pravougaonik authors; licenca MIT\n"
-# A command line on Windows holds at most 32767 characters.
-LONG_ARGUMENT = 30000 if harness.WINDOWS else 100000
 
 # name, arguments, standard output, standard error, exit status; the input
 # holds two sides, which only the dialogue reads.
@@ -153,11 +151,18 @@ ARGUMENTS = [
     ("an escape that would colour the terminal", ["\x1b[31mred"], b"", unknown(b"\\033[31mred"), 2),
     ("a line break, a tab, a carriage return", ["a\nb\tc\rd"], b"", unknown(b"a\\nb\\tc\\rd"), 2),
     ("the other control characters and DEL", ["\x01\x7f"], b"", unknown(b"\\001\\177"), 2),
-    (f"{LONG_ARGUMENT} characters", ["y" * LONG_ARGUMENT], b"", unknown(b"y" * 64 + b"..."), 2),
     ("64 characters, shown whole", ["y" * 64], b"", unknown(b"y" * 64), 2),
 ]
-if not harness.WINDOWS:  # where an argument is bytes, not characters of a code page
-    ARGUMENTS.append(("bytes beyond ASCII", [b"\xc3\xa9\xff"], b"", unknown(b"\\xc3\\xa9\\xff"), 2))
+
+
+def platform_arguments():
+    """The rows that differ by platform: a Windows command line holds at most 32767 characters, of a code page."""
+    if harness.WINDOWS:
+        return [("30000 characters", ["y" * 30000], b"", unknown(b"y" * 64 + b"..."), 2)]
+    return [("100000 characters", ["y" * 100000], b"", unknown(b"y" * 64 + b"..."), 2),
+            ("bytes beyond ASCII", [b"\xc3\xa9\xff"], b"", unknown(b"\\xc3\\xa9\\xff"), 2)]
+
+
 USAGE = b"Upotreba: pravougaonik [-h | --help | --version]\n"
 
 
@@ -228,7 +233,7 @@ class Dialogue(harness.TestCase):
                 self.assertEqual(status, done.returncode)
 
     def test_arguments(self):
-        for name, args, stdout, stderr, status in ARGUMENTS:
+        for name, args, stdout, stderr, status in ARGUMENTS + platform_arguments():
             with self.subTest(name):
                 done = harness.run_piped(b"3 4\n", args=args)
                 self.assertBytes(stdout, done.stdout, "standard output")

@@ -364,8 +364,10 @@ class TerminalWait(harness.TestCase):
 # low byte of STATUS_CONTROL_C_EXIT, which Windows gives in full.
 CTRL_C_EXIT = 0xC000013A if harness.NATIVE_WINDOWS else 0x3A
 
-# Wine's console echoes each line typed with its line break, drawn as LF.
-REPORT = harness.report(b"3", b"4", b"12", b"14", b"5")
+# Wine's console echoes each line typed with its line break, drawn as LF. It
+# draws no blank at the end of a line that came in one write with its line
+# break, as the report's first line does; on a console that blank is not seen.
+REPORT = harness.report(b"3", b"4", b"12", b"14", b"5").replace(b" \n", b"\n")
 ON_ONE_LINE = PROMPT_1 + b"3 4\n" + PROMPT_2 + REPORT
 
 # name, lines typed (each at its prompt), what is typed 0.1 s after the last
@@ -425,12 +427,17 @@ class WindowsConsole(harness.TestCase):
         # program named cmd.exe in the current folder, which must not run
         # (it is this program again, and would ask for a side). What is typed
         # past the sides, or pasted as the key, would be cmd's next command.
+        command = b"& echo PROCURELO > leak.txt"
         long_line = b"3 4" + b" " * 5000 + b"echo PROCURELO > leak.txt"
         paste = b"echo PROCURELO > leak.txt\r" * 100
-        # name, line typed, the key that ends the wait
-        for name, line, ending in [
-            ("the rest of a long line", long_line, b"x"),
-            ("a paste as the key", b"3 4", paste),
+        # name, lines typed (each at its prompt), the key that ends the wait
+        for name, lines, ending in [
+            ("the rest of a long line", [long_line], b"x"),
+            ("a paste as the key", [b"3 4"], paste),
+            ("a refused side on a long line", [b"3,5" + b"x" * 5000 + command], b"x"),
+            ("a refused word on a long line", [b"abc" + b"x" * 5000 + command], b"x"),
+            ("a refused second side on its own line", [b"3", b"x" * 5000 + command], b"x"),
+            ("a side too long", [b"1" * 70000 + command], b"x"),
         ]:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 shutil.copy(harness.PROGRAM, os.path.join(folder, "cmd.exe"))
@@ -441,8 +448,9 @@ class WindowsConsole(harness.TestCase):
                     term.send(b"set COMSPEC=\r")
                     term.expect(cmd_prompt + b"set COMSPEC=\n" + cmd_prompt)
                     term.send(("Z:" + harness.PROGRAM.replace("/", "\\")).encode() + b"\r")
-                    term.expect(PROMPT_1)
-                    term.send(line + b"\r")
+                    for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
+                        term.expect(prompt)
+                        term.send(line + b"\r")
                     term.expect(PAUSE_PROMPT)
                     shown = term.shown()
                     time.sleep(GRACE)
@@ -458,6 +466,17 @@ class WindowsConsole(harness.TestCase):
                     self.assertBytes(b"\n" + cmd_prompt + b"exit\n", waited[1], "console after the wait")
                     self.assertEqual(1, term.screen().count(PROMPT_1), "the planted cmd.exe ran")
                 self.assertEqual(["cmd.exe"], os.listdir(folder))
+
+    def test_ctrl_c_at_a_prompt(self):
+        # Ctrl+C ends the program as Windows ends it, at a prompt as at the
+        # wait, and leaves the console as it was.
+        with Terminal() as term:
+            term.expect(PROMPT_1)
+            term.expect_keys_read_one_by_one()
+            term.send(b"\x03")
+            self.assertEqual(CTRL_C_EXIT, term.finish())
+            self.assertNotIn(PROMPT_2, term.screen())
+            self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
     def test_no_wait_where_the_input_or_the_report_is_not_at_the_console(self):
         report = PROMPT_1 + PROMPT_2 + REPORT
@@ -475,7 +494,8 @@ class WindowsConsole(harness.TestCase):
                 self.assertEqual(0, term.finish())
                 self.assertBytes(b"3\n4\n", term.screen(), "console")
             file.seek(0)
-            self.assertBytes(report, harness.text(file.read()), "the file")
+            self.assertBytes(PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5"),
+                             harness.text(file.read()), "the file")
 
 
 if __name__ == "__main__":
