@@ -86,14 +86,16 @@ CASES = [
     # As Windows PowerShell 5.1 saves `echo 3 4 > f`.
     ("UTF-16 with its mark", b"\xff\xfe" + "3\r\n4\r\n".encode("utf-16-le"), REPORT_3_4, b"", 0),
     ("UTF-16, a side refused", b"\xff\xfe" + "3,5 4".encode("utf-16-le"), PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
-    ("UTF-16, a character beyond ASCII", b"\xff\xfe" + "3 4\u0660".encode("utf-16-le"), BOTH,
+    # U+0634 is the bytes 34 06: its first byte alone would be a 4.
+    ("UTF-16, a character beyond ASCII", b"\xff\xfe" + "3 4\u0634".encode("utf-16-le"), BOTH,
      refused(b"druga", NOT_A_NUMBER), 1),
     ("UTF-16, half a character at the end", b"\xff\xfe" + "3 4".encode("utf-16-le") + b"4", BOTH,
      refused(b"druga", NOT_A_NUMBER), 1),
     ("UTF-16 with no side", b"\xff\xfe" + " \r\n".encode("utf-16-le"), PROMPT_1,
      refused(b"prva", b"nije uneta.\n"), 1),
     ("UTF-16 without its mark is bytes", "3 4".encode("utf-16-le"), PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
-    ("half a UTF-16 mark", b"\xff3 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("a mark that is not UTF-16's", b"\xff\xfd" + "3 4".encode("utf-16-le"), PROMPT_1,
+     refused(b"prva", NOT_A_NUMBER), 1),
     ("a UTF-16 mark before the second side", b"3 \xff\xfe4\n", BOTH, refused(b"druga", NOT_A_NUMBER), 1),
 
     # As many blanks before a side as are taken, and one more.
@@ -150,7 +152,7 @@ ARGUMENTS = [
     ("an option, then --", ["--version", "--"], VERSION_TEXT, b"", 0),
     ("an escape that would colour the terminal", ["\x1b[31mred"], b"", unknown(b"\\033[31mred"), 2),
     ("a line break, a tab, a carriage return", ["a\nb\tc\rd"], b"", unknown(b"a\\nb\\tc\\rd"), 2),
-    ("the other control characters and DEL", ["\x01\x7f"], b"", unknown(b"\\001\\177"), 2),
+    ("the other control characters and DEL", ["\x01\x1f\x7f"], b"", unknown(b"\\001\\037\\177"), 2),
     ("64 characters, shown whole", ["y" * 64], b"", unknown(b"y" * 64), 2),
 ]
 
@@ -160,7 +162,7 @@ def platform_arguments():
     if harness.WINDOWS:
         return [("30000 characters", ["y" * 30000], b"", unknown(b"y" * 64 + b"..."), 2)]
     return [("100000 characters", ["y" * 100000], b"", unknown(b"y" * 64 + b"..."), 2),
-            ("bytes beyond ASCII", [b"\xc3\xa9\xff"], b"", unknown(b"\\xc3\\xa9\\xff"), 2)]
+            ("bytes beyond ASCII", [b"\x80\xc3\xa9\xff"], b"", unknown(b"\\x80\\xc3\\xa9\\xff"), 2)]
 
 
 USAGE = b"Upotreba: pravougaonik [-h | --help | --version]\n"
@@ -279,8 +281,8 @@ class Dialogue(harness.TestCase):
         # As `pravougaonik | tee log` shows it: each prompt reaches the pipe
         # before the program waits for its side.
         process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, env=harness.ENV, start_new_session=not harness.NATIVE_WINDOWS,
-                                   bufsize=0)
+                                   stderr=subprocess.PIPE, env=harness.ENV,
+                                   start_new_session=not harness.NATIVE_WINDOWS, bufsize=0)
         timer = threading.Timer(harness.TIMEOUT, process.kill)  # a prompt that never comes
         timer.start()
         try:

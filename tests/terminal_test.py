@@ -71,24 +71,25 @@ CASES = [
 ]
 
 # Run with a system call's failure injected, the program that forks the rest
-# of a test's programs: a filter makes every ioctl that sets a terminal's mode
-# and flushes its input (tcsetattr's TCSAFLUSH) fail with EIO, as on a
-# terminal that has gone.
-REFUSE_TERMINAL_MODE = r"""
+# of a test's programs: a filter makes a system call (its numbers on x86-64
+# and on i386) fail with EIO when one of its arguments has a given value, as
+# on a terminal that has gone. The arguments, in that order, come first.
+FAIL_WITH_EIO = r"""
 import ctypes, os, struct, sys
 LD_ABS, JEQ, RET = 0x20, 0x15, 0x06
 ALLOW, EIO = 0x7FFF0000, 0x00050000 | 5
-ARCH_X86_64, ARCH_I386, IOCTL_64, IOCTL_32, TCSETSF = 0xC000003E, 0x40000003, 16, 54, 0x5404
+ARCH_X86_64, ARCH_I386 = 0xC000003E, 0x40000003
+call_64, call_32, argument, value = (int(sys.argv.pop(1), 0) for _ in range(4))
 code = [                              # jumps count the instructions skipped
     (LD_ABS, 0, 0, 4),                # the calling convention
     (JEQ, 0, 2, ARCH_X86_64),
     (LD_ABS, 0, 0, 0),                # x86-64: the system call
-    (JEQ, 3, 6, IOCTL_64),
+    (JEQ, 3, 6, call_64),
     (JEQ, 0, 5, ARCH_I386),
     (LD_ABS, 0, 0, 0),                # i386: the system call
-    (JEQ, 0, 3, IOCTL_32),
-    (LD_ABS, 0, 0, 24),               # the ioctl's request
-    (JEQ, 0, 1, TCSETSF),
+    (JEQ, 0, 3, call_32),
+    (LD_ABS, 0, 0, 16 + 8 * argument),  # the argument's low half
+    (JEQ, 0, 1, value),
     (RET, 0, 0, EIO),
     (RET, 0, 0, ALLOW),
 ]
@@ -101,6 +102,11 @@ if libc.prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) or libc.prctl(PR_SET_SECCOMP, SEC
     sys.exit(f"no filter: {os.strerror(ctypes.get_errno())}")
 os.execv(sys.argv[1], sys.argv[1:])
 """
+# An ioctl that sets a terminal's mode and flushes its input (tcsetattr's
+# TCSAFLUSH), and a read of standard input.
+REFUSE_TERMINAL_MODE = [sys.executable, "-c", FAIL_WITH_EIO, "16", "54", "1", "0x5404"]
+REFUSE_READING = [sys.executable, "-c", FAIL_WITH_EIO, "0", "3", "0", "0"]
+INJECTS_FAILURES = platform.machine() in ("x86_64", "i686", "i386") and sys.platform.startswith("linux")
 
 # A program that leaves two children behind it, each ignoring every signal
 # that can be ignored, one in its own process group as a shell's job is, and
@@ -229,10 +235,9 @@ class TerminalWait(harness.TestCase):
             self.assert_ended(term, 0, REPORTED + b"\r\n")
             self.assertFalse(os.get_blocking(term.slave), "the terminal was made blocking")
 
-    @unittest.skipUnless(platform.machine() in ("x86_64", "i686", "i386") and sys.platform.startswith("linux"),
-                         "the injected failure is written for Linux on x86")
+    @unittest.skipUnless(INJECTS_FAILURES, "the injected failure is written for Linux on x86")
     def test_a_terminal_that_refuses_the_wait_is_said(self):
-        with Terminal(argv=[sys.executable, "-c", REFUSE_TERMINAL_MODE] + harness.COMMAND) as term:
+        with Terminal(argv=REFUSE_TERMINAL_MODE + harness.COMMAND) as term:
             for prompt, line in zip([PROMPT_1, PROMPT_2], [b"3", b"4"]):
                 term.expect(prompt)
                 term.send(line + b"\n")
@@ -353,11 +358,16 @@ class TerminalWait(harness.TestCase):
 
     def test_a_terminal_that_cannot_be_read_is_said_once(self):
         # A background job that ignores SIGTTIN, as an orphaned one does, gets
-        # EIO from the terminal: one line, no wait.
-        with Terminal(argv=[sys.executable, "-c", IN_THE_BACKGROUND] + harness.COMMAND) as term:
-            self.assertEqual(1, term.finish())
-            self.assertBytes(on_screen(PROMPT_1 + b"Greska: ulaz nije procitan.\n"), term.screen(), "screen")
-            self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+        # EIO from the terminal; so does one whose terminal has failed in the
+        # foreground: one line, no wait.
+        for name, start in [("in the background", [sys.executable, "-c", IN_THE_BACKGROUND]),
+                            ("a read that fails", REFUSE_READING)]:
+            if start is REFUSE_READING and not INJECTS_FAILURES:
+                continue  # the injected failure is written for Linux on x86
+            with self.subTest(name), Terminal(argv=start + harness.COMMAND) as term:
+                self.assertEqual(1, term.finish())
+                self.assertBytes(on_screen(PROMPT_1 + b"Greska: ulaz nije procitan.\n"), term.screen(), "screen")
+                self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
 
 # How wine gives a Unix parent the status of a program ended by Ctrl+C: the
