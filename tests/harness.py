@@ -249,8 +249,15 @@ def _start_in_terminal(controlling, ignored):
         # the session's controlling terminal, so Ctrl+C and Ctrl+Z reach it.
         if controlling:
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-        for sig in ignored:
-            signal.signal(sig, signal.SIG_IGN)
+        # Every signal as an interactive shell leaves it, whatever the suite
+        # was started with (a script's background job has SIGINT and SIGQUIT
+        # ignored, nohup SIGHUP), but those the test names.
+        signal.pthread_sigmask(signal.SIG_SETMASK, [])
+        for sig in signal.valid_signals() - {signal.SIGKILL, signal.SIGSTOP}:
+            try:
+                signal.signal(sig, signal.SIG_IGN if sig in ignored else signal.SIG_DFL)
+            except (OSError, ValueError):
+                pass  # one that Python may not set
         # The signals that end the program with a core dump leave none behind.
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
     return start
