@@ -7,24 +7,36 @@
 // double c = C * 2^k (C < 2^53, on the grid of the binade it lies in, or of
 // the subnormals, 2^-1074) is the nearest to sqrt(S) exactly when S lies
 // between the squares of the midpoints below and above c. Those comparisons
-// are made in integers (at most 114 bits, see against()), so nothing in them
+// are made in integers (at most 110 bits, see against()), so nothing in them
 // is rounded; at a midpoint itself (a tie) the candidate with the even C
-// wins. Starting from an estimate, C steps towards the diagonal until both
-// comparisons hold; each step is towards the one double that satisfies them,
-// so the loop ends there. The estimate, the square root of the rounded sum of
-// the squares scaled by a power of two so that nothing overflows, is within
-// one or two steps: its error (or x87's excess precision, or a fused
-// multiply-add) costs a step, never the result.
+// wins. Where a candidate fails a comparison, the result is on that side of
+// it.
 //
-// Subnormal results are rounded on their own grid, once: no second rounding
-// as a scaled result is brought back. There are no ties there (S is a whole
+// The search. The doubles that are not negative, in order, are the integers
+// of their bits: the next double up is one more, across binades too, and the
+// bits after the largest double's are 2^1024 and up. The diagonal is at least
+// x and at most sqrt(2) times x, so the result is between x and 2x, and the
+// search tries nothing outside, whatever its guess (bits outside, a NaN's or a
+// negative's among them, start it at the nearer end): that keeps every
+// comparison within against()'s bounds. It tries the guess and the next
+// double towards the result, then halves what is left: 55 tries at most. The
+// guess, the square root of the rounded sum of the squares (scaled by a power
+// of two so that nothing overflows), is at most one double from the result:
+// the rounded squares and sum leave their root less than an ulp from the
+// diagonal, and its own rounding adds at most half an ulp. So two tries are
+// enough with IEEE sqrt, with x87's excess precision or a fused multiply-add
+// too; an approximate sqrt (-ffast-math) costs tries, never the result.
+//
+// Subnormal results are found on their own grid, with no second rounding as
+// a scaled result is brought back. There are no ties there (S is a whole
 // number of 4^-1074, a midpoint's square is not). The exponent is not bounded
-// while rounding, so the result is 2^1024 or more, written as infinity, where
-// IEEE rounding gives infinity: from the midpoint above the largest double on
-// (a tie there goes to 2^1024, the even one).
+// while searching, so the result is 2^1024 or more, written as infinity,
+// where IEEE rounding gives infinity: from the midpoint above the largest
+// double on (a tie there goes to 2^1024, the even one).
 
 #include "diagonal.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,33 +49,33 @@ using u64 = std::uint64_t;
 
 static constexpr u64 bit(int n) { return u64{1} << n; }
 
+static constexpr u64 infinity_bits = u64{0x7ff} << 52;
+
+static u64 bits_of(double v) {
+    u64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+static double from_bits(u64 bits) {
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // A double as an integer and a power of two, X * 2^e: X in [2^52, 2^53) for
-// a normal double, below 2^52 with e = -1074 for a subnormal.
+// a normal double, below 2^52 with e = -1074 for a subnormal. Bits beyond
+// the largest double are the candidates 2^1024 and up, in the same way.
 struct Binary {
     u64 m;
     int e;
 };
 
-static Binary decode(double v) {
-    u64 bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
+static Binary decode(u64 bits) {
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     const u64 fraction = bits & (bit(52) - 1);
     if (biased == 0) return {fraction, -1074};
     return {fraction | bit(52), biased - 1075};
-}
-
-// c as decode() gives it; infinity where the exponent is beyond range.
-static double encode(Binary c) {
-    u64 bits = c.m;  // a subnormal
-    if (c.m >= bit(52)) {
-        const int biased = c.e + 1075;
-        if (biased >= 0x7ff) return std::numeric_limits<double>::infinity();
-        bits = (static_cast<u64>(biased) << 52) | (c.m - bit(52));
-    }
-    double v = 0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
 }
 
 // An unsigned 128-bit integer, enough for what against() compares.
@@ -85,10 +97,9 @@ static Wide product(u64 a, u64 b) {
     return {a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & low)};
 }
 
-// v * 2^n, for 0 <= n < 128 and a v small enough.
+// v * 2^n, for 0 <= n < 64 and a v small enough.
 static Wide shifted(Wide v, int n) {
     if (n == 0) return v;
-    if (n >= 64) return {v.lo << (n - 64), 0};
     return {(v.hi << n) | (v.lo >> (64 - n)), v.lo << n};
 }
 
@@ -104,11 +115,14 @@ static int sign_of_difference(Wide a, Wide b) {
     return 0;
 }
 
-// The sign of x^2 + y^2 - (M * 2^j)^2, with x >= y > 0, M < 2^55 and the
-// point M * 2^j within a few ulps of the diagonal. It compares y^2 with
-// (m - x)(m + x), in units of 4^j: x is an integer of those units below 2^56
-// (x * 2^-j = X * 2^(ex-j), 0 <= ex - j <= 3, as the diagonal is between x and
-// 1.5x), so both factors are below 2^57 and their product below 2^114.
+// The sign of x^2 + y^2 - (M * 2^j)^2, with x >= y > 0, M < 2^54 and the
+// point M * 2^j a midpoint next to a candidate between x and 2x. It compares
+// y^2 with (M - x)(M + x), in units of 4^j: x is an integer of those units
+// below 2^55 (x * 2^-j = X * 2^(ex-j), 0 <= ex - j <= 2), so both factors are
+// below 2^56 and their product below 2^110. Where y's grid is finer than the
+// units (t < 0), j is above -1074, so the candidate is a normal double: M is
+// at least 2^53 - 1, the product at least 2^53, and it is shifted by less
+// than 53 bits.
 static int against(Binary x, Binary y, u64 M, int j) {
     const u64 xs = x.m << (x.e - j);
     if (M <= xs) return 1;  // the point is not above x, and y > 0
@@ -122,7 +136,25 @@ static int against(Binary x, Binary y, u64 M, int j) {
     return sign_of_difference(yy, shifted(pq, n));
 }
 
-double diagonal(double a, double b) {
+// The first guess: the bits of the square root of the rounded sum of the
+// squares, from squares that neither overflow nor underflow (but for a side
+// too small to matter to it), scaled back; past the largest double too.
+static u64 estimate(double a, double b) {
+    const double longer = std::fmax(std::fabs(a), std::fabs(b));
+    double scale = 1;
+    if (longer > 0x1p500) {
+        scale = 0x1p-600;
+    } else if (longer < 0x1p-500) {
+        scale = 0x1p600;
+    }
+    const double as = a * scale;
+    const double bs = b * scale;
+    const double root = std::sqrt(as * as + bs * bs);
+    // A normal root times 2^600 is 600 binades up.
+    return scale < 1 ? bits_of(root) + (u64{600} << 52) : bits_of(root / scale);
+}
+
+static double diagonal_from(double a, double b, u64 guess) {
     if (std::isinf(a) || std::isinf(b)) return std::numeric_limits<double>::infinity();
     if (std::isnan(a) || std::isnan(b)) return a + b;
     a = std::fabs(a);
@@ -131,43 +163,33 @@ double diagonal(double a, double b) {
     const double y = a < b ? a : b;
     if (y == 0) return x;
 
-    // The estimate, from squares that neither overflow nor underflow (but
-    // for a y too small to matter to it).
-    double scale = 1;
-    int shift = 0;
-    if (x > 0x1p500) {
-        scale = 0x1p-600;
-        shift = 600;
-    } else if (x < 0x1p-500) {
-        scale = 0x1p600;
-        shift = -600;
-    }
-    const double xs = x * scale;
-    const double ys = y * scale;
-    Binary c = decode(std::sqrt(xs * xs + ys * ys));
-    c.e += shift;
-    if (c.e < -1074) {  // onto the subnormals' grid, rounded to nearest
-        const int n = -1074 - c.e;
-        c.m = (c.m + bit(n - 1)) >> n;
-        c.e = -1074;
-    }
-
-    const Binary xb = decode(x);
-    const Binary yb = decode(y);
-    for (;;) {
+    const Binary xb = decode(bits_of(x));
+    const Binary yb = decode(bits_of(y));
+    u64 low = bits_of(x);
+    u64 high = low + bit(52);  // 2x, or above it for a subnormal x
+    u64 k = std::clamp(guess, low, high);
+    for (bool first = true;; first = false) {
+        const Binary c = decode(k);
         const int above = against(xb, yb, 2 * c.m + 1, c.e - 1);
-        if (above > 0 || (above == 0 && (c.m & 1) != 0)) {
-            if (++c.m == bit(53)) c = {bit(52), c.e + 1};
-            continue;
+        const bool up = above > 0 || (above == 0 && (c.m & 1) != 0);
+        bool down = false;
+        if (!up) {
+            // Below the lowest double of a binade the grid is half as fine.
+            const bool binade_bottom = c.m == bit(52) && c.e > -1074;
+            const int under =
+                binade_bottom ? against(xb, yb, 4 * c.m - 1, c.e - 2) : against(xb, yb, 2 * c.m - 1, c.e - 1);
+            down = under < 0 || (under == 0 && (c.m & 1) != 0);
         }
-        // Below the lowest double of a binade the grid is half as fine.
-        const bool binade_bottom = c.m == bit(52) && c.e > -1074;
-        const int under =
-            binade_bottom ? against(xb, yb, 4 * c.m - 1, c.e - 2) : against(xb, yb, 2 * c.m - 1, c.e - 1);
-        if (under < 0 || (under == 0 && (c.m & 1) != 0)) {
-            c = binade_bottom ? Binary{bit(53) - 1, c.e - 1} : Binary{c.m - 1, c.e};
-            continue;
+        if (!up && !down) return k < infinity_bits ? from_bits(k) : std::numeric_limits<double>::infinity();
+        if (up) {
+            low = k + 1;
+        } else {
+            high = k - 1;
         }
-        return encode(c);
+        k = first ? (up ? low : high) : low + (high - low) / 2;
     }
 }
+
+double diagonal(double a, double b) { return diagonal_from(a, b, estimate(a, b)); }
+
+double diagonal_from_guess(double a, double b, double guess) { return diagonal_from(a, b, bits_of(guess)); }

@@ -7,3 +7,7 @@
 // the subnormals. The sides' signs do not matter; an infinite side gives an
 // infinite diagonal, and a NaN one a NaN.
 double diagonal(double a, double b);
+
+// The same, found from any guess at it: the nearer the guess, the fewer
+// tries; one far off, infinite or NaN costs tries, never the result.
+double diagonal_from_guess(double a, double b, double guess);
