@@ -149,6 +149,7 @@ ARGUMENTS = [
     ("the version twice", ["--version", "--version"], b"", superfluous(b"--version"), 2),
     ("-- alone: the dialogue", ["--"], REPORT_3_4, b"", 0),
     ("-- then an option, which is no longer one", ["--", "--help"], b"", unknown(b"--help"), 2),
+    ("-- twice: the second is an argument", ["--", "--"], b"", unknown(b"--"), 2),
     ("an option, then --", ["--version", "--"], VERSION_TEXT, b"", 0),
     ("an escape that would colour the terminal", ["\x1b[31mred"], b"", unknown(b"\\033[31mred"), 2),
     ("a line break, a tab, a carriage return", ["a\nb\tc\rd"], b"", unknown(b"a\\nb\\tc\\rd"), 2),
