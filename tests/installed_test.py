@@ -452,11 +452,14 @@ class EditedText(unittest.TestCase, PackedReproducibly):
             found = re.search(rf"^{name}:[^=]*=(.*)$", file.read(), re.M)
         return found.group(1) if found else ""
 
-    def run_cmake(self, *arguments):
+    def cmake(self, *arguments):
         environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
         environment["TZ"] = "<+14>-14"  # Kiritimati's offset, without the zone files
         environment["HOME"] = self.home
-        result = subprocess.run([CMAKE, *arguments], env=environment, umask=0o077, capture_output=True, **self.user)
+        return subprocess.run([CMAKE, *arguments], env=environment, umask=0o077, capture_output=True, **self.user)
+
+    def run_cmake(self, *arguments):
+        result = self.cmake(*arguments)
         if result.returncode != 0:
             self.fail(f"cmake {' '.join(arguments)}: {result.stdout.decode()[-3000:]}{result.stderr.decode()[-3000:]}")
 
@@ -470,6 +473,16 @@ class EditedText(unittest.TestCase, PackedReproducibly):
             content = file.read()
         with open(path, "wb") as file:
             file.write(change(content))
+
+    def test_a_version_without_its_changelog_entry_stops_the_configure(self):
+        def bump(text):
+            bumped, count = re.subn(rb"(\n    VERSION )[0-9.]+\n", rb"\g<1>99.0.0\n", text, count=1)
+            self.assertEqual(1, count, "no VERSION in project()")
+            return bumped
+        self.edit("CMakeLists.txt", bump)
+        result = self.cmake("-S", self.source, "-B", self.build, "-D", "BUILD_TESTING=OFF")
+        self.assertNotEqual(0, result.returncode, "configured without an entry for 99.0.0")
+        self.assertIn(b"add '## 99.0.0 - <YYYY-MM-DD>' at its top", re.sub(rb"\s+", b" ", result.stderr))
 
     def test_edited_texts_are_in_the_next_package(self):
         configure = ["-S", self.source, "-B", self.build, "-G", self.cache("CMAKE_GENERATOR"), "-D", "BUILD_TESTING=OFF"]
