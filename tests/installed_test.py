@@ -53,9 +53,11 @@ PE_PLATFORMS = {0x8664: "win64", 0x14C: "win32"}
 
 def git(*arguments):
     """git's output in the source tree, or None where the sources are not a
-    git checkout of their own."""
+    git checkout of their own. The checkout is named safe, as the build names
+    it, for one that belongs to another user."""
+    command = ["git", "-c", f"safe.directory={os.path.realpath(SOURCE)}"]
     try:
-        top = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=SOURCE, capture_output=True, check=True)
+        top = subprocess.run([*command, "rev-parse", "--show-toplevel"], cwd=SOURCE, capture_output=True, check=True)
     except (OSError, subprocess.CalledProcessError):
         return None
     if os.path.realpath(top.stdout.decode().strip()) != os.path.realpath(SOURCE):
