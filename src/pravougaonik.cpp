@@ -2,31 +2,21 @@
 // perimeter and diagonal, then waits for a key so that a console window opened
 // just for it stays readable.
 //
-// Input and output go through C stdio: iostreams would build a locale and
+// Numbers are written with C's snprintf: iostreams would build a locale and
 // eight stream objects before main, several times the work of the rest.
 
 #include "diagonal.hpp"
+#include "output.hpp"
 #include "side.hpp"
 #include "wait.hpp"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-// Output is not checked write by write: standard output keeps its error state,
-// which the dialogue checks once the report is out, and a message that cannot
-// reach standard error has nowhere else to go.
-static void write_out(const char* text) { (void)std::fputs(text, stdout); }
-static void flush_out() { (void)std::fflush(stdout); }
-
-// Flushes, then tells whether everything written reached standard output.
-static bool written_out() {
-    flush_out();
-    return std::ferror(stdout) == 0;
-}
-
 static const char usage[] =
-    "Upotreba: pravougaonik [--help | --version]\n"
+    "Upotreba: pravougaonik [-h | --help | --version]\n"
     "\n"
     "Pita za dve stranice pravougaonika, pa ispisuje stranice, povrsinu, obim i\n"
     "dijagonalu. Stranice se kucaju posle pokretanja, svaka kao jedan broj sa\n"
@@ -34,31 +24,93 @@ static const char usage[] =
     "U terminalu ili konzoli program na kraju ceka jedan taster.\n"
     "\n"
     "Opcije:\n"
-    "  --help, /?   ova pomoc\n"
-    "  --version    verzija programa\n"
+    "  -h, --help, /?   ova pomoc\n"
+    "  --version        verzija programa\n"
+    "  --               kraj opcija\n"
     "\n"
     "Izlazni kod: 0 kada je izvestaj ispisan, 1 posle greske u unosu ili ispisu,\n"
-    "2 za nepoznat argument.\n"
+    "2 za nepoznat ili suvisan argument.\n"
     "Uputstvo: man pravougaonik (na Windows-u: README.txt)\n";
 
 static const char version[] = "pravougaonik " PRAVOUGAONIK_VERSION "\n" PRAVOUGAONIK_COPYRIGHT "; licenca MIT\n";
 
-// The command line, which only asks about the program; returns the exit
-// status.
+// What an option asks to be written; null for an argument that is no option.
+static const char* asked_by(const char* arg) {
+    if (std::strcmp(arg, "--version") == 0) return version;
+    if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "/?") == 0) return usage;
+    return nullptr;
+}
+
+// The longest part of a refused argument that its message shows.
+static constexpr std::size_t longest_shown = 64;
+
+// How a message shows one byte of an argument, as a format for it.
+static const char* shown_as(unsigned char c) {
+    switch (c) {
+    case '\t':
+        return "\\t";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    default:
+        if (c >= 0x80) return "\\x%02x";
+        return c < 0x20 || c == 0x7f ? "\\%03o" : "%c";
+    }
+}
+
+// Refuses an argument in one line that cannot change the terminal: a byte
+// that is not printable ASCII is shown as an escape, and a long argument is
+// cut. Returns the exit status.
+static int refuse_argument(const char* why, const char* arg) {
+    char shown[4 * longest_shown + 4];
+    std::size_t length = 0;
+    std::size_t i = 0;
+    for (; arg[i] != '\0' && i < longest_shown; ++i) {
+        const auto c = static_cast<unsigned char>(arg[i]);
+        length += static_cast<std::size_t>(std::snprintf(shown + length, sizeof shown - length, shown_as(c), c));
+    }
+    (void)std::snprintf(shown + length, sizeof shown - length, "%s", arg[i] != '\0' ? "..." : "");
+    char line[sizeof shown + 64];
+    (void)std::snprintf(line, sizeof line, "Greska: %s argument '%s' (pomoc: pravougaonik --help)\n", why, shown);
+    write_error(line);
+    return 2;
+}
+
+// The command line, which only asks about the program: at most one option,
+// and "--" to end them. Returns the exit status, or -1 where the dialogue is
+// to run.
 static int answer(int argc, char** argv) {
+    const char* asked = nullptr;
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") != 0 && std::strcmp(arg, "/?") != 0 && std::strcmp(arg, "--version") != 0) {
-            (void)std::fprintf(stderr, "Greska: nepoznat argument '%s' (pomoc: pravougaonik --help)\n", arg);
-            return 2;
+        const char* text = options_ended ? nullptr : asked_by(arg);
+        if (!options_ended && std::strcmp(arg, "--") == 0) {
+            options_ended = true;
+        } else if (text == nullptr) {
+            return refuse_argument("nepoznat", arg);
+        } else if (asked != nullptr) {
+            return refuse_argument("suvisan", arg);
+        } else {
+            asked = text;
         }
     }
-    write_out(std::strcmp(argv[1], "--version") == 0 ? version : usage);
+    if (asked == nullptr) return -1;
+    write_out(asked);
     if (!written_out()) {
-        (void)std::fputs("Greska: ispis nije uspeo.\n", stderr);
+        write_error("Greska: ispis nije uspeo.\n");
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;
+}
+
+// One line of the report: its label, then the number in %g's six significant
+// digits, the report's notation for every number.
+static void write_measure(const char* label, double value) {
+    char line[64];
+    (void)std::snprintf(line, sizeof line, "%s%g\n", label, value);
+    write_out(line);
 }
 
 // Returns the exit status.
@@ -70,27 +122,31 @@ static int dialogue() {
     write_out("Unesite drugu stranicu pravougaonika->");
     if (!read_side("druga", b)) return EXIT_FAILURE;
 
-    // %g is six significant digits, the report's notation for every number.
-    (void)std::printf("Stranice pravougaonika su: \na =%g\nb =%g\n", a, b);
-    flush_out();
-    (void)std::printf("Povrsina =%g\n", a * b);
-    flush_out();
-    (void)std::printf("Obim =%g\n", 2 * (a + b));
-    flush_out();
+    char sides[128];
+    (void)std::snprintf(sides, sizeof sides, "Stranice pravougaonika su: \na =%g\nb =%g\n", a, b);
+    write_out(sides);
+    write_measure("Povrsina =", a * b);
+    write_measure("Obim =", 2 * (a + b));
     // Rounded once from the exact value, where hypot differs between platforms.
-    (void)std::printf("Dijagonala =%g\n", diagonal(a, b));
-    flush_out();
+    write_measure("Dijagonala =", diagonal(a, b));
     write_out("Program napravio: Brenvolt\n");
     if (!written_out()) {
-        (void)std::fputs("Greska: izvestaj nije ispisan.\n", stderr);
+        write_error("Greska: izvestaj nije ispisan.\n");
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1) return answer(argc, argv);
+    handle_interrupts();
+    const int answered = answer(argc, argv);
+    if (answered >= 0) return answered;
     const int status = dialogue();
+    // What was typed past the last word read would be the next command of the
+    // shell or cmd that started the program.
+    if (input_is_typed()) skip_rest_of_line();
+    // A terminal that could not be read cannot give a key either.
+    if (std::ferror(stdin) != 0) return status;
     if (!wait_for_key()) return EXIT_FAILURE;
     return status;
 }

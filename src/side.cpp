@@ -3,6 +3,7 @@
 
 #include "side.hpp"
 
+#include "output.hpp"
 #include "wait.hpp"
 
 #include <cerrno>
@@ -72,32 +73,67 @@ static bool waited_for_input() {
     return wait_for_input();
 }
 
-static int next_char() {
+static int next_byte() {
     int c = 0;
     while ((c = std::getchar()) == EOF && waited_for_input()) {
     }
     return c;
 }
 
-enum class Word { read, none, not_number, too_long, unreadable };
+// Input saved as UTF-16 (little-endian, with its mark), as Windows PowerShell
+// 5.1 saves what is sent to a file, is read as its text; without the mark,
+// input is bytes.
+static bool utf16 = false;
+// What stands for a character beyond ASCII, which no number holds.
+static constexpr int not_ascii = 0x80;
 
-// Whether the last word read ended its line, or the input.
-static bool line_ended = true;
+// The last character read: the blank that ended a word, the one that refused
+// it, or EOF (as before anything is read).
+static int last = EOF;
+
+static int next_char() {
+    int c = next_byte();
+    if (utf16 && c != EOF) {
+        const int high = next_byte();
+        if (high == EOF && std::ferror(stdin) != 0) {
+            c = EOF;
+        } else if (high != 0 || c >= not_ascii) {
+            c = not_ascii;  // half a character at the end is not ASCII either
+        }
+    }
+    last = c;
+    return c;
+}
+
+// The marks that may open the input: UTF-8's, as Notepad saves a file, and
+// UTF-16's. False for a mark begun and not finished.
+static bool skip_byte_order_mark(int& c) {
+    if (c == 0xEF) {
+        if (next_char() != 0xBB || next_char() != 0xBF) return false;
+    } else if (c == 0xFF) {
+        if (next_char() != 0xFE) return false;
+        utf16 = true;
+    } else {
+        return true;
+    }
+    c = next_char();
+    return true;
+}
+
+enum class Word { read, none, not_number, too_long, unreadable };
 
 // Reads the next word of standard input, up to a blank or the end, and stops
 // at its first character that cannot belong to a number.
 static Word next_word(char*& word) {
     static char buffer[longest_side + 1];
-    // A UTF-8 byte-order mark, as Notepad writes it, at the start of the input.
+    // The blank that ended the last word is the first of those before this one.
+    std::size_t blanks = is_blank(last) ? 1 : 0;
     static bool at_start = true;
     int c = next_char();
-    if (at_start && c == 0xEF) {
-        if (next_char() != 0xBB || next_char() != 0xBF) return Word::not_number;
-        c = next_char();
-    }
+    if (at_start && !skip_byte_order_mark(c)) return Word::not_number;
     at_start = false;
 
-    for (std::size_t blanks = 0; c != EOF && is_blank(c) && blanks < most_blanks; ++blanks) c = next_char();
+    for (; c != EOF && is_blank(c) && blanks < most_blanks; ++blanks) c = next_char();
     Place place = Place::start;
     std::size_t length = 0;
     for (; c != EOF && !is_blank(c); c = next_char()) {
@@ -106,7 +142,6 @@ static Word next_word(char*& word) {
         if (length == longest_side) return Word::too_long;
         buffer[length++] = static_cast<char>(c);
     }
-    line_ended = c == '\n' || c == EOF;
     if (std::ferror(stdin) != 0) return Word::unreadable;
     if (length == 0) return Word::none;
     if (!is_whole_number(place)) return Word::not_number;
@@ -116,23 +151,26 @@ static Word next_word(char*& word) {
 }
 
 static bool refuse(const char* side, const char* why) {
-    (void)std::fprintf(stderr, "Greska: %s stranica %s\n", side, why);
+    char line[128];
+    (void)std::snprintf(line, sizeof line, "Greska: %s stranica %s\n", side, why);
+    write_error(line);
     return false;
 }
 
 bool read_side(const char* side, double& value) {
-    (void)std::fflush(stdout);  // the prompt, before the read waits
     char* word = nullptr;
     switch (next_word(word)) {
     case Word::none:
         return refuse(side, "nije uneta.");
     case Word::not_number:
         return refuse(side, "nije broj (za decimale koristite tacku, npr. 3.5).");
-    case Word::too_long:
-        (void)std::fprintf(stderr, "Greska: %s stranica je predugacka (najvise %zu znakova).\n", side, longest_side);
-        return false;
+    case Word::too_long: {
+        char why[64];
+        (void)std::snprintf(why, sizeof why, "je predugacka (najvise %zu znakova).", longest_side);
+        return refuse(side, why);
+    }
     case Word::unreadable:
-        (void)std::fputs("Greska: ulaz nije procitan.\n", stderr);
+        write_error("Greska: ulaz nije procitan.\n");
         return false;
     case Word::read:
         break;
@@ -146,5 +184,5 @@ bool read_side(const char* side, double& value) {
 }
 
 void skip_rest_of_line() {
-    for (int c = 0; !line_ended; line_ended = c == '\n' || c == EOF) c = next_char();
+    while (last != '\n' && last != EOF) (void)next_char();
 }

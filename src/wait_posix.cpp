@@ -3,10 +3,11 @@
 
 #include "wait.hpp"
 
+#include "output.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <termios.h>
@@ -26,14 +27,16 @@ static termios wait_mode;
 // sequence over a slow link comes in pieces a few milliseconds apart.
 static constexpr int quiet_ms = 50;
 
+// Whether a write of the prompt has begun: a stop before it, and the wait
+// continued, is no reason to write it twice.
+static volatile sig_atomic_t prompt_shown = 0;
+
 // The terminal's settings belong to whoever has it in the foreground: stopped
 // and then killed, or sent to the background, the program leaves them to the
 // shell. (A handler blocks SIGTTOU, which would let it change them from there.)
-// A terminal that is not the program's controlling one has no foreground.
-static bool in_foreground() {
-    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-    return foreground == getpgrp() || foreground < 0;
-}
+// A terminal that is not the program's controlling one has no foreground, and
+// Ctrl+C there would not reach the program.
+static bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
 // Used on the ways out and in handlers, where a failure has no remedy left:
 // the terminal is then as the system or the shell leaves it.
@@ -76,14 +79,9 @@ static void on_stop(int sig) {
     errno = saved_errno;
 }
 
-// Writes to standard output from a handler, where stdio may not be used.
-static void write_all(const char* text) {
-    for (std::size_t left = std::strlen(text); left > 0;) {
-        const ssize_t written = write(STDOUT_FILENO, text, left);
-        if (written <= 0) return;
-        text += written;
-        left -= static_cast<std::size_t>(written);
-    }
+static void write_prompt(const char* start) {
+    (void)write_all(standard_output, start, std::strlen(start));
+    (void)write_all(standard_output, wait_prompt, sizeof wait_prompt - 1);
 }
 
 // Continued after any stop, Ctrl+Z or SIGSTOP, whose shell may have put its
@@ -93,8 +91,7 @@ static void on_continue(int /*sig*/) {
     const int saved_errno = errno;
     if (in_foreground()) {
         (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode);  // as at the start of the wait, which took it
-        write_all("\r");
-        write_all(wait_prompt);
+        if (prompt_shown != 0) write_prompt("\r");
     }
     errno = saved_errno;
 }
@@ -155,7 +152,8 @@ static ssize_t read_keys(char* keys, std::size_t size) {
 }
 
 bool wait_for_key() {
-    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 || !in_foreground() ||
+        tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
         return true;
     }
     wait_mode = saved_mode;
@@ -182,8 +180,8 @@ bool wait_for_key() {
     while (ready && (set = tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode)) != 0 && errno == EINTR) {
     }
     if (set == 0) {
-        (void)std::fputs(wait_prompt, stdout);
-        (void)std::fflush(stdout);
+        prompt_shown = 1;
+        write_prompt("");
         char keys[256];
         ssize_t got = read_keys(keys, sizeof keys);
         // What arrives together with the first byte is the same key, or a
@@ -206,18 +204,40 @@ bool wait_for_key() {
     for (std::size_t i = 0; i < taken_count; ++i) (void)sigaction(taken[i].number, &taken[i].before, nullptr);
     (void)sigprocmask(SIG_SETMASK, &unblocked, nullptr);
     if (set != 0) {
-        (void)std::fputs("Greska: terminal nije podesen za cekanje na taster.\n", stderr);
+        write_error("Greska: terminal nije podesen za cekanje na taster.\n");
         return false;
     }
-    (void)std::fputs("\n", stdout);
-    (void)std::fflush(stdout);
+    write_out("\n");
     return true;
 }
 
-bool wait_for_input() {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    int ready = 0;
-    while ((ready = poll(&input, 1, -1)) < 0 && errno == EINTR) {
+// Blocks until the descriptor is ready for what events names.
+static bool wait_until(int descriptor, short events) {
+    pollfd ready{descriptor, events, 0};
+    int polled = 0;
+    while ((polled = poll(&ready, 1, -1)) < 0 && errno == EINTR) {
     }
-    return ready > 0;
+    return polled > 0;
 }
+
+bool wait_for_input() { return wait_until(STDIN_FILENO, POLLIN); }
+
+// A terminal whose output is stopped (Ctrl+S), or a full pipe, that was left
+// non-blocking refuses a write until it can take more.
+bool write_all(int descriptor, const char* text, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(descriptor, text, size);
+        if (written > 0) {
+            text += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written == 0 || (errno != EINTR && !((errno == EAGAIN || errno == EWOULDBLOCK) &&
+                                                        wait_until(descriptor, POLLOUT)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void handle_interrupts() {}  // SIGINT's own default
+
+bool input_is_typed() { return isatty(STDIN_FILENO) != 0; }

@@ -1,10 +1,11 @@
 // The wait on Windows: one key press at the console, read by the program
 // itself.
 
-#include "side.hpp"
 #include "wait.hpp"
 
-#include <cstdio>
+#include "output.hpp"
+
+#include <io.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -26,15 +27,23 @@ static constexpr DWORD quiet_ms = 50;
 
 static HANDLE console_input;
 static DWORD saved_mode;  // the console's input mode before the wait
+static volatile LONG mode_taken = 0;  // whether the wait has changed it
 
-// Ctrl+C, Ctrl+Break, or the window closed: the mode is put back first. On
-// Ctrl+C Windows' own handling ends the program with STATUS_CONTROL_C_EXIT,
-// and wine's with 0, as if the wait had ended well; so it ends here, as on
-// Windows.
+// Ctrl+C, Ctrl+Break, or the window closed, at a prompt, during the report or
+// at the wait: the mode is put back first. On Ctrl+C Windows' own handling
+// ends the program with STATUS_CONTROL_C_EXIT, and wine's with 0, as if all
+// had gone well; so it ends here, as on Windows.
 static BOOL WINAPI on_end(DWORD event) {
-    SetConsoleMode(console_input, saved_mode);
+    if (InterlockedCompareExchange(&mode_taken, 0, 1) == 1) SetConsoleMode(console_input, saved_mode);
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;  // the default handling goes on
+}
+
+void handle_interrupts() { (void)SetConsoleCtrlHandler(on_end, TRUE); }
+
+bool input_is_typed() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
 // Drops what comes to the console for the next ms.
@@ -71,36 +80,39 @@ bool wait_for_key() {
     console_input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD output_mode = 0;
     if (GetConsoleMode(console_input, &saved_mode) == 0) return true;
-    // Whatever the line of the last side still holds would otherwise go to the
-    // command processor that started the program, and run as a command.
-    skip_rest_of_line();
     if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &output_mode) == 0) return true;
 
     // One key, no Enter and no echo; Ctrl+C stays Ctrl+C.
     const DWORD wait_mode = (saved_mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT;
-    const bool handled = SetConsoleCtrlHandler(on_end, TRUE) != 0;
-    if (!handled || SetConsoleMode(console_input, wait_mode) == 0) {
-        if (handled) (void)SetConsoleCtrlHandler(on_end, FALSE);
-        (void)std::fputs("Greska: terminal nije podesen za cekanje na taster.\n", stderr);
+    InterlockedExchange(&mode_taken, 1);
+    if (SetConsoleMode(console_input, wait_mode) == 0) {
+        InterlockedExchange(&mode_taken, 0);
+        write_error("Greska: terminal nije podesen za cekanje na taster.\n");
         return false;
     }
-    (void)std::fputs(wait_prompt, stdout);
-    (void)std::fflush(stdout);
+    write_out(wait_prompt);
     drop_input(grace_ms);
     INPUT_RECORD record{};
     DWORD got = 0;
     while (ReadConsoleInputW(console_input, &record, 1, &got) != 0 && (got == 0 || !is_key(record))) {
     }
     drop_input(quiet_ms);  // so that nothing is left for the command processor
-    // On the way out nothing is left to do if these fail.
-    (void)SetConsoleMode(console_input, saved_mode);
-    (void)SetConsoleCtrlHandler(on_end, FALSE);
-
-    (void)std::fputs("\n", stdout);
-    (void)std::fflush(stdout);
+    // On the way out nothing is left to do if this fails.
+    if (InterlockedExchange(&mode_taken, 0) == 1) (void)SetConsoleMode(console_input, saved_mode);
+    write_out("\n");
     return true;
 }
 
-
 // Windows has no non-blocking console or pipe for a read to report.
 bool wait_for_input() { return false; }
+
+// The C library's write, which ends each line in CR LF as text mode has it.
+bool write_all(int descriptor, const char* text, std::size_t size) {
+    while (size > 0) {
+        const int written = _write(descriptor, text, static_cast<unsigned>(size));
+        if (written <= 0) return false;
+        text += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}

@@ -18,6 +18,7 @@ except ImportError:  # Windows
 BOTH = PROMPT_1 + PROMPT_2
 NOT_A_NUMBER = b"nije broj (za decimale koristite tacku, npr. 3.5).\n"
 LONGEST = 65536  # characters in a side at most
+MOST_BLANKS = 1048576  # blanks before a side at most, counted from the end of the word before
 TOO_LONG = b"je predugacka (najvise 65536 znakova).\n"
 REPORT_3_4 = BOTH + report(b"3", b"4", b"12", b"14", b"5")
 
@@ -58,6 +59,7 @@ CASES = [
     ("a third word is left unread", b"3 4 5\n", BOTH + report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
     ("lines ending in CR LF", b"3\r\n4\r\n", BOTH + report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
     ("vertical tab and form feed between", b"\v3\f4\v", BOTH + report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
+    ("a point with no digit after it", b"3. 3.e1\n", BOTH + report(b"3", b"30", b"90", b"66", b"30.1496"), b"", 0),
 
     ("no input", b"", PROMPT_1, refused(b"prva", b"nije uneta.\n"), 1),
     ("only blanks and line breaks", b" \n\t\n", PROMPT_1, refused(b"prva", b"nije uneta.\n"), 1),
@@ -81,6 +83,28 @@ CASES = [
     ("a byte-order mark before the second side", b"3 \xef\xbb\xbf4\n", BOTH, refused(b"druga", NOT_A_NUMBER), 1),
     ("a byte-order mark after blanks", b" \xef\xbb\xbf3 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
     ("half a byte-order mark", b"\xef\xbb3 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    # As Windows PowerShell 5.1 saves `echo 3 4 > f`.
+    ("UTF-16 with its mark", b"\xff\xfe" + "3\r\n4\r\n".encode("utf-16-le"), REPORT_3_4, b"", 0),
+    ("UTF-16, a side refused", b"\xff\xfe" + "3,5 4".encode("utf-16-le"), PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    # U+0634 is the bytes 34 06: its first byte alone would be a 4.
+    ("UTF-16, a character beyond ASCII", b"\xff\xfe" + "3 4\u0634".encode("utf-16-le"), BOTH,
+     refused(b"druga", NOT_A_NUMBER), 1),
+    ("UTF-16, half a character at the end", b"\xff\xfe" + "3 4".encode("utf-16-le") + b"4", BOTH,
+     refused(b"druga", NOT_A_NUMBER), 1),
+    ("UTF-16 with no side", b"\xff\xfe" + " \r\n".encode("utf-16-le"), PROMPT_1,
+     refused(b"prva", b"nije uneta.\n"), 1),
+    ("UTF-16 without its mark is bytes", "3 4".encode("utf-16-le"), PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("a mark that is not UTF-16's", b"\xff\xfd" + "3 4".encode("utf-16-le"), PROMPT_1,
+     refused(b"prva", NOT_A_NUMBER), 1),
+    ("a UTF-16 mark before the second side", b"3 \xff\xfe4\n", BOTH, refused(b"druga", NOT_A_NUMBER), 1),
+
+    # As many blanks before a side as are taken, and one more.
+    (f"{MOST_BLANKS} blanks before the first side", b" " * MOST_BLANKS + b"3 4\n", REPORT_3_4, b"", 0),
+    (f"{MOST_BLANKS + 1} blanks before the first side", b" " * (MOST_BLANKS + 1) + b"3 4\n", PROMPT_1,
+     refused(b"prva", b"nije uneta.\n"), 1),
+    (f"{MOST_BLANKS} blanks before the second side", b"3" + b"\n" * MOST_BLANKS + b"4\n", REPORT_3_4, b"", 0),
+    (f"{MOST_BLANKS + 1} blanks before the second side", b"3" + b"\n" * (MOST_BLANKS + 1) + b"4\n", BOTH,
+     refused(b"druga", b"nije uneta.\n"), 1),
 
     # A side as long as it may be, and one character longer.
     (f"a side of {LONGEST - 1} characters", b"0" * (LONGEST - 2) + b"3 4\n", REPORT_3_4, b"", 0),
@@ -95,7 +119,7 @@ CASES = [
 # Words that begin like a number, or that the C library would take in part or
 # whole, are refused whole, for the side they were typed in.
 NOT_NUMBERS = [b"abc", b"3,5", b",5", b"3..5", b"12abc", b"0x10", b"inf", b"nan", b"5+3", b"-3x", b"1-2",
-               b"1e", b"1e+", b"e5", b".", b"+-1", b"1.5e3.5", b"3\x005"]
+               b"1e", b"1e+", b"e5", b".", b"+-1", b"1.5e3.5", b"3\x005", b".5.5", b"1.2.3", b".e1"]
 for word in NOT_NUMBERS:
     CASES += [
         (f"first side {word!r}", word + b" 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
@@ -103,20 +127,45 @@ for word in NOT_NUMBERS:
     ]
 
 
+def unknown(shown):
+    return b"Greska: nepoznat argument '" + shown + b"' (pomoc: pravougaonik --help)\n"
+
+
+def superfluous(shown):
+    return b"Greska: suvisan argument '" + shown + b"' (pomoc: pravougaonik --help)\n"
+
+
+VERSION_TEXT = b"pravougaonik " + VERSION + b"\nCopyright (c) 2026 the pravougaonik authors; licenca MIT\n"
+
 # name, arguments, standard output, standard error, exit status; the input
-# holds two sides, which none of them reads.
+# holds two sides, which only the dialogue reads.
 ARGUMENTS = [
-    ("--version", ["--version"],
-     b"pravougaonik " + VERSION + b"\nCopyright (c) 2026 the pravougaonik authors; licenca MIT\n", b"", 0),
-    ("--version first", ["--version", "--help"],
-     b"pravougaonik " + VERSION + b"\nCopyright (c) 2026 the pravougaonik authors; licenca MIT\n", b"", 0),
-    ("an unknown option", ["--side=3"], b"",
-     b"Greska: nepoznat argument '--side=3' (pomoc: pravougaonik --help)\n", 2),
-    ("the sides as arguments", ["3", "4"], b"", b"Greska: nepoznat argument '3' (pomoc: pravougaonik --help)\n", 2),
-    ("help, then a stray argument", ["--help", "x"], b"",
-     b"Greska: nepoznat argument 'x' (pomoc: pravougaonik --help)\n", 2),
+    ("--version", ["--version"], VERSION_TEXT, b"", 0),
+    ("an unknown option", ["--side=3"], b"", unknown(b"--side=3"), 2),
+    ("the sides as arguments", ["3", "4"], b"", unknown(b"3"), 2),
+    ("help, then a stray argument", ["--help", "x"], b"", unknown(b"x"), 2),
+    ("help, then the version", ["--help", "--version"], b"", superfluous(b"--version"), 2),
+    ("the version, then help", ["--version", "--help"], b"", superfluous(b"--help"), 2),
+    ("the version twice", ["--version", "--version"], b"", superfluous(b"--version"), 2),
+    ("-- alone: the dialogue", ["--"], REPORT_3_4, b"", 0),
+    ("-- then an option, which is no longer one", ["--", "--help"], b"", unknown(b"--help"), 2),
+    ("an option, then --", ["--version", "--"], VERSION_TEXT, b"", 0),
+    ("an escape that would colour the terminal", ["\x1b[31mred"], b"", unknown(b"\\033[31mred"), 2),
+    ("a line break, a tab, a carriage return", ["a\nb\tc\rd"], b"", unknown(b"a\\nb\\tc\\rd"), 2),
+    ("the other control characters and DEL", ["\x01\x1f\x7f"], b"", unknown(b"\\001\\037\\177"), 2),
+    ("64 characters, shown whole", ["y" * 64], b"", unknown(b"y" * 64), 2),
 ]
-USAGE = b"Upotreba: pravougaonik [--help | --version]\n"
+
+
+def platform_arguments():
+    """The rows that differ by platform: a Windows command line holds at most 32767 characters, of a code page."""
+    if harness.WINDOWS:
+        return [("30000 characters", ["y" * 30000], b"", unknown(b"y" * 64 + b"..."), 2)]
+    return [("100000 characters", ["y" * 100000], b"", unknown(b"y" * 64 + b"..."), 2),
+            ("bytes beyond ASCII", [b"\x80\xc3\xa9\xff"], b"", unknown(b"\\x80\\xc3\\xa9\\xff"), 2)]
+
+
+USAGE = b"Upotreba: pravougaonik [-h | --help | --version]\n"
 
 
 def endless(chunk):
@@ -144,15 +193,18 @@ def run_in_little_memory(source):
     def limit():
         resource.setrlimit(resource.RLIMIT_DATA, (MEMORY_LIMIT, MEMORY_LIMIT))
 
+    # Unbuffered, so that closing the pipe has nothing left to write to a
+    # program that has gone.
     process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, env=harness.ENV, start_new_session=True, preexec_fn=limit)
+                               stderr=subprocess.PIPE, env=harness.ENV, start_new_session=True, preexec_fn=limit,
+                               bufsize=0)
 
     def feed():
         try:
             for chunk in [source] if isinstance(source, bytes) else source:
                 process.stdin.write(chunk)
             process.stdin.close()
-        except (BrokenPipeError, ValueError):
+        except (BrokenPipeError, ValueError, OSError):
             pass  # the program has stopped reading
 
     feeder = threading.Thread(target=feed, daemon=True)
@@ -183,7 +235,7 @@ class Dialogue(harness.TestCase):
                 self.assertEqual(status, done.returncode)
 
     def test_arguments(self):
-        for name, args, stdout, stderr, status in ARGUMENTS:
+        for name, args, stdout, stderr, status in ARGUMENTS + platform_arguments():
             with self.subTest(name):
                 done = harness.run_piped(b"3 4\n", args=args)
                 self.assertBytes(stdout, done.stdout, "standard output")
@@ -191,15 +243,16 @@ class Dialogue(harness.TestCase):
                 self.assertEqual(status, done.returncode)
 
     def test_help(self):
-        # /? is what a Windows user types.
-        helped = [harness.run_piped(b"3 4\n", args=[arg]) for arg in ("--help", "/?")]
+        # /? is what a Windows user types, -h a Unix user.
+        helped = [harness.run_piped(b"3 4\n", args=[arg]) for arg in ("--help", "/?", "-h")]
         for done in helped:
             self.assertTrue(done.stdout.startswith(USAGE), done.stdout[:80])
             self.assertTrue(done.stdout.endswith(b"\n") and PROMPT_1 not in done.stdout, done.stdout)
             self.assertTrue(done.stdout.isascii())
             self.assertBytes(b"", done.stderr, "standard error")
             self.assertEqual(0, done.returncode)
-        self.assertBytes(helped[0].stdout, helped[1].stdout, "the help for /?")
+        for done in helped[1:]:
+            self.assertBytes(helped[0].stdout, done.stdout, "the help for /? and -h")
 
     @unittest.skipIf(resource is None, "no resource limits here")
     def test_any_input_costs_little(self):
@@ -223,6 +276,34 @@ class Dialogue(harness.TestCase):
         ]:
             with self.subTest(name):
                 self.assertEqual((1, stderr), run_in_little_memory(source))
+
+    def test_each_prompt_comes_before_its_read(self):
+        # As `pravougaonik | tee log` shows it: each prompt reaches the pipe
+        # before the program waits for its side.
+        process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=harness.ENV,
+                                   start_new_session=not harness.NATIVE_WINDOWS, bufsize=0)
+        timer = threading.Timer(harness.TIMEOUT, process.kill)  # a prompt that never comes
+        timer.start()
+        try:
+            shown = b""
+            for prompt, side in [(PROMPT_1, b"3\n"), (PROMPT_2, b"4\n")]:
+                while not harness.text(shown).endswith(prompt):
+                    chunk = process.stdout.read(1)
+                    if not chunk:
+                        break
+                    shown += chunk
+                self.assertBytes(prompt, harness.text(shown)[-len(prompt):], "before the side is sent")
+                process.stdin.write(side)
+            process.stdin.close()
+            shown += process.stdout.read()
+            self.assertBytes(REPORT_3_4, harness.text(shown), "standard output")
+            self.assertEqual(0, process.wait(timeout=harness.TIMEOUT))
+        finally:
+            timer.cancel()
+            harness.end_session(process)
+            process.stdout.close()
+            process.stderr.close()
 
     def test_input_left_non_blocking(self):
         # Whoever made the pipe left it non-blocking: the read waits for the

@@ -71,24 +71,25 @@ CASES = [
 ]
 
 # Run with a system call's failure injected, the program that forks the rest
-# of a test's programs: a filter makes every ioctl that sets a terminal's mode
-# and flushes its input (tcsetattr's TCSAFLUSH) fail with EIO, as on a
-# terminal that has gone.
-REFUSE_TERMINAL_MODE = r"""
+# of a test's programs: a filter makes a system call (its numbers on x86-64
+# and on i386) fail with EIO when one of its arguments has a given value, as
+# on a terminal that has gone. The arguments, in that order, come first.
+FAIL_WITH_EIO = r"""
 import ctypes, os, struct, sys
 LD_ABS, JEQ, RET = 0x20, 0x15, 0x06
 ALLOW, EIO = 0x7FFF0000, 0x00050000 | 5
-ARCH_X86_64, ARCH_I386, IOCTL_64, IOCTL_32, TCSETSF = 0xC000003E, 0x40000003, 16, 54, 0x5404
+ARCH_X86_64, ARCH_I386 = 0xC000003E, 0x40000003
+call_64, call_32, argument, value = (int(sys.argv.pop(1), 0) for _ in range(4))
 code = [                              # jumps count the instructions skipped
     (LD_ABS, 0, 0, 4),                # the calling convention
     (JEQ, 0, 2, ARCH_X86_64),
     (LD_ABS, 0, 0, 0),                # x86-64: the system call
-    (JEQ, 3, 6, IOCTL_64),
+    (JEQ, 3, 6, call_64),
     (JEQ, 0, 5, ARCH_I386),
     (LD_ABS, 0, 0, 0),                # i386: the system call
-    (JEQ, 0, 3, IOCTL_32),
-    (LD_ABS, 0, 0, 24),               # the ioctl's request
-    (JEQ, 0, 1, TCSETSF),
+    (JEQ, 0, 3, call_32),
+    (LD_ABS, 0, 0, 16 + 8 * argument),  # the argument's low half
+    (JEQ, 0, 1, value),
     (RET, 0, 0, EIO),
     (RET, 0, 0, ALLOW),
 ]
@@ -101,6 +102,11 @@ if libc.prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) or libc.prctl(PR_SET_SECCOMP, SEC
     sys.exit(f"no filter: {os.strerror(ctypes.get_errno())}")
 os.execv(sys.argv[1], sys.argv[1:])
 """
+# An ioctl that sets a terminal's mode and flushes its input (tcsetattr's
+# TCSAFLUSH), and a read of standard input.
+REFUSE_TERMINAL_MODE = [sys.executable, "-c", FAIL_WITH_EIO, "16", "54", "1", "0x5404"]
+REFUSE_READING = [sys.executable, "-c", FAIL_WITH_EIO, "0", "3", "0", "0"]
+INJECTS_FAILURES = platform.machine() in ("x86_64", "i686", "i386") and sys.platform.startswith("linux")
 
 # A program that leaves two children behind it, each ignoring every signal
 # that can be ignored, one in its own process group as a shell's job is, and
@@ -122,6 +128,20 @@ for own_group in (False, True):
             time.sleep(1)
     pids.append(pid)
 print(*pids, flush=True)
+"""
+
+
+# Runs a program in a process group of its own, not the terminal's
+# foreground one, with SIGTTIN ignored, and ends as it ends.
+IN_THE_BACKGROUND = r"""
+import os, signal, sys
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    signal.signal(signal.SIGTTIN, signal.SIG_IGN)
+    os.execvp(sys.argv[1], sys.argv[1:])
+_, status = os.waitpid(pid, 0)
+sys.exit(os.waitstatus_to_exitcode(status))
 """
 
 
@@ -215,10 +235,9 @@ class TerminalWait(harness.TestCase):
             self.assert_ended(term, 0, REPORTED + b"\r\n")
             self.assertFalse(os.get_blocking(term.slave), "the terminal was made blocking")
 
-    @unittest.skipUnless(platform.machine() in ("x86_64", "i686", "i386") and sys.platform.startswith("linux"),
-                         "the injected failure is written for Linux on x86")
+    @unittest.skipUnless(INJECTS_FAILURES, "the injected failure is written for Linux on x86")
     def test_a_terminal_that_refuses_the_wait_is_said(self):
-        with Terminal(argv=[sys.executable, "-c", REFUSE_TERMINAL_MODE] + harness.COMMAND) as term:
+        with Terminal(argv=REFUSE_TERMINAL_MODE + harness.COMMAND) as term:
             for prompt, line in zip([PROMPT_1, PROMPT_2], [b"3", b"4"]):
                 term.expect(prompt)
                 term.send(line + b"\n")
@@ -275,11 +294,18 @@ class TerminalWait(harness.TestCase):
             self.assert_ended(term, 0, REPORTED + b"\r\n")
 
     def test_a_terminal_that_is_not_the_controlling_one(self):
-        # No shell's job control can take it: the wait owns its settings.
+        # As under `setsid -w`: Ctrl+C there goes to the shell's job, not to
+        # the program, so it does not wait; the rest of the line is still not
+        # left for the shell.
         with Terminal(controlling=False) as term:
-            self.reach_the_wait(term, [b"3", b"4"])
-            term.send(b"x")
-            self.assert_ended(term, 0, REPORTED + b"\r\n")
+            term.expect(PROMPT_1)
+            term.send(b"3\n")
+            term.expect(PROMPT_2)
+            term.send(b"4 " + b"x" * 1500 + b";echo PROCURELO\n")
+            self.assertEqual(0, term.finish())
+            self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+            self.assertNotIn(PAUSE_PROMPT, term.screen())
+            self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
     def test_no_wait_where_the_input_or_the_report_is_not_on_the_terminal(self):
         report = PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")
@@ -290,22 +316,68 @@ class TerminalWait(harness.TestCase):
             term.process.stdin.close()
             self.assertBytes(on_screen(report), term.transcript, "screen")
 
-        with self.subTest("typed at the terminal, report to a file"), tempfile.TemporaryFile() as file:
-            with Terminal(stdout=file) as term:
-                term.send(b"3\n4\n")
-                self.assertEqual(0, term.finish())
-                self.assertBytes(b"3\r\n4\r\n", term.transcript, "screen")
+        # What is typed past the last word read, on its line, is not left to
+        # the shell to run: stdio reads a terminal's line a part at a time.
+        tail = b"x" * 1500 + b";echo PROCURELO"
+        # name, lines typed, the file, standard error, exit status
+        for name, typed, written, stderr, status in [
+            ("two sides", b"3\n4\n", report, b"", 0),
+            ("two sides and a long line's rest", b"3 4 " + tail + b"\n", report, b"", 0),
+            ("a refused side on a long line", b"3,5" + tail + b"\n", PROMPT_1, REFUSAL, 1),
+            ("a refused second side on its own line", b"3\nabc" + tail + b"\n", PROMPT_1 + PROMPT_2,
+             b"Greska: druga stranica nije broj (za decimale koristite tacku, npr. 3.5).\n", 1),
+        ]:
+            with self.subTest("typed at the terminal, report to a file: " + name), tempfile.TemporaryFile() as file:
+                with Terminal(stdout=file) as term:
+                    term.send(typed)
+                    self.assertEqual(status, term.finish())
+                    self.assertBytes(on_screen(typed + stderr), term.transcript, "screen")
+                    self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+                    self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+                file.seek(0)
+                self.assertBytes(written, file.read(), "the file")
+
+    def test_output_stopped_on_a_terminal_left_non_blocking(self):
+        # Ctrl+S stops the terminal's output, so that a non-blocking write is
+        # refused: the report waits for Ctrl+Q, and comes whole.
+        with Terminal() as term:
+            os.set_blocking(term.slave, False)
+            term.expect(PROMPT_1)
+            term.send(b"3\n")
+            term.expect(PROMPT_2)
+            term.send(b"\x13" + b"4\n")
+            self.assert_still_waiting(term.process)
+            self.assertNotIn(b"Stranice", term.shown())
+            term.send(b"\x11")
+            term.expect(PAUSE_PROMPT)
+            self.assertBytes(REPORTED, term.screen(), "screen")
+            self.assert_still_waiting(term.process)
+            term.send(b"x")
+            self.assert_ended(term, 0, REPORTED + b"\r\n")
+            self.assertFalse(os.get_blocking(term.slave), "the terminal was made blocking")
+
+    def test_a_terminal_that_cannot_be_read_is_said_once(self):
+        # A background job that ignores SIGTTIN, as an orphaned one does, gets
+        # EIO from the terminal; so does one whose terminal has failed in the
+        # foreground: one line, no wait.
+        for name, start in [("in the background", [sys.executable, "-c", IN_THE_BACKGROUND]),
+                            ("a read that fails", REFUSE_READING)]:
+            if start is REFUSE_READING and not INJECTS_FAILURES:
+                continue  # the injected failure is written for Linux on x86
+            with self.subTest(name), Terminal(argv=start + harness.COMMAND) as term:
+                self.assertEqual(1, term.finish())
+                self.assertBytes(on_screen(PROMPT_1 + b"Greska: ulaz nije procitan.\n"), term.screen(), "screen")
                 self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
-            file.seek(0)
-            self.assertBytes(report, file.read(), "the file")
 
 
 # How wine gives a Unix parent the status of a program ended by Ctrl+C: the
 # low byte of STATUS_CONTROL_C_EXIT, which Windows gives in full.
 CTRL_C_EXIT = 0xC000013A if harness.NATIVE_WINDOWS else 0x3A
 
-# Wine's console echoes each line typed with its line break, drawn as LF.
-REPORT = harness.report(b"3", b"4", b"12", b"14", b"5")
+# Wine's console echoes each line typed with its line break, drawn as LF. It
+# draws no blank at the end of a line that came in one write with its line
+# break, as the report's first line does; on a console that blank is not seen.
+REPORT = harness.report(b"3", b"4", b"12", b"14", b"5").replace(b" \n", b"\n")
 ON_ONE_LINE = PROMPT_1 + b"3 4\n" + PROMPT_2 + REPORT
 
 # name, lines typed (each at its prompt), what is typed 0.1 s after the last
@@ -365,12 +437,17 @@ class WindowsConsole(harness.TestCase):
         # program named cmd.exe in the current folder, which must not run
         # (it is this program again, and would ask for a side). What is typed
         # past the sides, or pasted as the key, would be cmd's next command.
+        command = b"& echo PROCURELO > leak.txt"
         long_line = b"3 4" + b" " * 5000 + b"echo PROCURELO > leak.txt"
         paste = b"echo PROCURELO > leak.txt\r" * 100
-        # name, line typed, the key that ends the wait
-        for name, line, ending in [
-            ("the rest of a long line", long_line, b"x"),
-            ("a paste as the key", b"3 4", paste),
+        # name, lines typed (each at its prompt), the key that ends the wait
+        for name, lines, ending in [
+            ("the rest of a long line", [long_line], b"x"),
+            ("a paste as the key", [b"3 4"], paste),
+            ("a refused side on a long line", [b"3,5" + b"x" * 5000 + command], b"x"),
+            ("a refused word on a long line", [b"abc" + b"x" * 5000 + command], b"x"),
+            ("a refused second side on its own line", [b"3", b"x" * 5000 + command], b"x"),
+            ("a side too long", [b"1" * 70000 + command], b"x"),
         ]:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 shutil.copy(harness.PROGRAM, os.path.join(folder, "cmd.exe"))
@@ -381,8 +458,9 @@ class WindowsConsole(harness.TestCase):
                     term.send(b"set COMSPEC=\r")
                     term.expect(cmd_prompt + b"set COMSPEC=\n" + cmd_prompt)
                     term.send(("Z:" + harness.PROGRAM.replace("/", "\\")).encode() + b"\r")
-                    term.expect(PROMPT_1)
-                    term.send(line + b"\r")
+                    for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
+                        term.expect(prompt)
+                        term.send(line + b"\r")
                     term.expect(PAUSE_PROMPT)
                     shown = term.shown()
                     time.sleep(GRACE)
@@ -398,6 +476,17 @@ class WindowsConsole(harness.TestCase):
                     self.assertBytes(b"\n" + cmd_prompt + b"exit\n", waited[1], "console after the wait")
                     self.assertEqual(1, term.screen().count(PROMPT_1), "the planted cmd.exe ran")
                 self.assertEqual(["cmd.exe"], os.listdir(folder))
+
+    def test_ctrl_c_at_a_prompt(self):
+        # Ctrl+C ends the program as Windows ends it, at a prompt as at the
+        # wait, and leaves the console as it was.
+        with Terminal() as term:
+            term.expect(PROMPT_1)
+            term.expect_keys_read_one_by_one()
+            term.send(b"\x03")
+            self.assertEqual(CTRL_C_EXIT, term.finish())
+            self.assertNotIn(PROMPT_2, term.screen())
+            self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
     def test_no_wait_where_the_input_or_the_report_is_not_at_the_console(self):
         report = PROMPT_1 + PROMPT_2 + REPORT
@@ -415,7 +504,8 @@ class WindowsConsole(harness.TestCase):
                 self.assertEqual(0, term.finish())
                 self.assertBytes(b"3\n4\n", term.screen(), "console")
             file.seek(0)
-            self.assertBytes(report, harness.text(file.read()), "the file")
+            self.assertBytes(PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5"),
+                             harness.text(file.read()), "the file")
 
 
 if __name__ == "__main__":
