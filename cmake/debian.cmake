@@ -44,10 +44,64 @@ install(FILES ${deb_dir}/copyright ${deb_dir}/changelog.Debian.gz ${deb_dir}/cha
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
 
+# The Debian architecture of the program that the compiler builds: its
+# multiarch name (-print-multiarch, which follows -m32 and the cross
+# compiler's target), as dpkg-architecture names its architecture. CPack's own
+# guess, the machine's architecture, would label a program for another
+# processor as this machine's.
+find_program(DPKG_ARCHITECTURE_PROGRAM dpkg-architecture)
+if(NOT DPKG_ARCHITECTURE_PROGRAM)
+    message(FATAL_ERROR "A .deb needs dpkg-architecture to name its architecture: apt-get install dpkg-dev")
+endif()
+separate_arguments(compile_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+if(CMAKE_CXX_COMPILER_TARGET)
+    list(APPEND compile_flags "${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET}")
+endif()
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${compile_flags} -print-multiarch
+    OUTPUT_VARIABLE deb_multiarch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+set(deb_architecture "")
+if(deb_multiarch)
+    execute_process(COMMAND ${DPKG_ARCHITECTURE_PROGRAM} --host-type ${deb_multiarch} --query DEB_HOST_ARCH
+        OUTPUT_VARIABLE deb_architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    # Only a name that maps back to the same multiarch name is the target's.
+    execute_process(COMMAND ${DPKG_ARCHITECTURE_PROGRAM} --host-arch "${deb_architecture}" --query DEB_HOST_MULTIARCH
+        OUTPUT_VARIABLE round_trip OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT round_trip STREQUAL deb_multiarch)
+        set(deb_architecture "")
+    endif()
+endif()
+if(NOT deb_architecture)
+    message(FATAL_ERROR "No .deb for this build: the Debian architecture of what ${CMAKE_CXX_COMPILER} builds is not "
+                        "known ('${CMAKE_CXX_COMPILER} -print-multiarch' gives '${deb_multiarch}', which "
+                        "dpkg-architecture does not name), and the package would be labelled wrongly. Build with "
+                        "Debian's compiler for the target, as the toolchain files in cmake/ do.")
+endif()
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_architecture})
+message(STATUS "The .deb is for ${deb_architecture} (${deb_multiarch})")
+
+# The library dependencies, worked out by dpkg-shlibdeps from the C library of
+# the package's architecture, which it reads through Debian's multiarch
+# (libc6:arm64 and the like beside the machine's own); CPACK_PROJECT_CONFIG_FILE
+# tells it that architecture, as a Debian cross build does in DEB_HOST_ARCH.
+if(NOT DEFINED CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/debian-cpack.cmake)
+if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS AND NOT EXISTS /usr/lib/${deb_multiarch}/libc.so.6
+                                  AND NOT EXISTS /lib/${deb_multiarch}/libc.so.6)
+    message(WARNING "dpkg-shlibdeps needs the C library of ${deb_architecture} to make the .deb: "
+                    "dpkg --add-architecture ${deb_architecture} && apt-get update && apt-get install "
+                    "libc6:${deb_architecture} (or -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF, and no Depends)")
+endif()
+# Debian's i386 does not include SSE2, which the program computes with;
+# sse2-support refuses to install on a processor without it.
+if(needs_sse2)
+    set(CPACK_DEBIAN_PACKAGE_PREDEPENDS sse2-support)
+endif()
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "area, perimeter and diagonal of a rectangle")
 # The extended description; CPack puts the summary above it and indents it.

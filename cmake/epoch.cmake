@@ -7,8 +7,9 @@
 # version in CHANGELOG.md.
 #
 # Sets PRAVOUGAONIK_SOURCE_DATE_EPOCH, PRAVOUGAONIK_SOURCE_DATE, its day
-# (YYYY-MM-DD in UTC), and PRAVOUGAONIK_GIT_COMMIT, the last commit where the
-# sources are a git checkout of their own.
+# (YYYY-MM-DD in UTC), PRAVOUGAONIK_GIT_COMMIT, the last commit where the
+# sources are a git checkout of their own, and PRAVOUGAONIK_GIT, the git
+# command that reads it.
 
 include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 find_package(Git QUIET)
@@ -16,17 +17,23 @@ find_package(Git QUIET)
 set(epoch_file ${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH)
 set(PRAVOUGAONIK_GIT_COMMIT "")
 set(git_error "")
+set(PRAVOUGAONIK_GIT "")
 if(GIT_EXECUTABLE)
+    # git refuses a checkout that belongs to another user (a folder mounted
+    # into a container), which would change the packages' time and leave out
+    # the source tarball; what is run here only reads it, so the sources'
+    # folder is named safe for these commands alone.
+    file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_dir)
+    set(PRAVOUGAONIK_GIT ${GIT_EXECUTABLE} -c safe.directory=${source_dir})
     # The sources' own checkout only, not one that they were unpacked into.
-    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
+    execute_process(COMMAND ${PRAVOUGAONIK_GIT} rev-parse --show-toplevel
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         RESULT_VARIABLE status OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE
         ERROR_VARIABLE git_error ERROR_STRIP_TRAILING_WHITESPACE)
     if(status EQUAL 0)
         file(REAL_PATH "${top}" top)
-        file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_dir)
         if(top STREQUAL source_dir)
-            execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --no-show-signature "--format=%ct %H"
+            execute_process(COMMAND ${PRAVOUGAONIK_GIT} log -1 --no-show-signature "--format=%ct %H"
                 WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                 RESULT_VARIABLE status OUTPUT_VARIABLE last_commit OUTPUT_STRIP_TRAILING_WHITESPACE
                 ERROR_VARIABLE git_error ERROR_STRIP_TRAILING_WHITESPACE)
@@ -36,7 +43,7 @@ if(GIT_EXECUTABLE)
                 set(PRAVOUGAONIK_GIT_COMMIT ${CMAKE_MATCH_2})
                 # A new commit or checkout configures again, so that the
                 # packages follow.
-                execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --git-path logs/HEAD
+                execute_process(COMMAND ${PRAVOUGAONIK_GIT} rev-parse --git-path logs/HEAD
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE head_log OUTPUT_STRIP_TRAILING_WHITESPACE)
                 file(REAL_PATH "${head_log}" head_log BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
                 if(EXISTS ${head_log})
@@ -63,8 +70,7 @@ else()
     set(epoch_origin "the date of ${newest_version} in CHANGELOG.md")
     set(why "")
     if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND git_error)
-        # Such as a checkout that belongs to another user, which git refuses,
-        # or one with no commit yet.
+        # Such as a checkout with no commit yet.
         set(why " (git: ${git_error})")
     endif()
     message(WARNING "No SOURCE_DATE_EPOCH in the environment, no file SOURCE_DATE_EPOCH and no git checkout${why}: "

@@ -24,8 +24,12 @@ if(qemu STREQUAL "i386" AND CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|
     set(emulator_arguments ${CMAKE_SYSTEM_PROCESSOR})
 else()
     find_program(CROSS_EMULATOR_PROGRAM qemu-${qemu}-static DOC "Runs the programs that the tests start")
-    # Where a dynamically linked program finds its loader and libraries.
-    set(emulator_arguments -L /usr/${triple})
+    # Where a dynamically linked program finds its loader and libraries: the
+    # cross toolchain's, which it was linked with. The loader would otherwise
+    # take the C library that this machine's ld.so.cache lists for the
+    # processor, Debian's multiarch one where it is installed, and a loader
+    # and a C library of different versions fail.
+    set(emulator_arguments -L /usr/${triple} -E LD_LIBRARY_PATH=/usr/${triple}/lib)
 endif()
 if(CROSS_EMULATOR_PROGRAM)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_EMULATOR_PROGRAM} ${emulator_arguments})

@@ -10,7 +10,9 @@
 #
 # The .deb is then checked by lintian, where it is installed. Beside the Linux
 # package, and for package_source in place of what CPack made, comes the source
-# tarball: the last commit's tracked files, as git archive gives them.
+# tarball: the last commit's tracked files, as git archive gives them, or in an
+# unpacked source tarball, where there is no git, the files it holds, so that
+# it makes itself again.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -126,14 +128,78 @@ function(check_with_lintian package)
     message(STATUS "lintian: no error or warning")
 endfunction()
 
+# .gitignore's patterns, as regular expressions for "/<path>/", a path
+# relative to the sources: a pattern without a slash fits a name at any
+# depth, one with a slash fits from the top, and one that ends in a slash
+# fits a folder, so what is inside it. Only what this project's .gitignore
+# uses: names, * and ?.
+function(ignored_paths gitignore out)
+    set(expressions)
+    if(EXISTS ${gitignore})
+        file(STRINGS ${gitignore} patterns)
+    endif()
+    foreach(pattern IN LISTS patterns)
+        if(pattern STREQUAL "" OR pattern MATCHES "^#")
+            continue()
+        elseif(pattern MATCHES "^!|[][\\]|[*][*]")
+            message(FATAL_ERROR "${gitignore}: '${pattern}' is more than the source tarball's remake reads")
+        endif()
+        set(end "/")
+        if(pattern MATCHES "/$")
+            set(end "/.")
+            string(REGEX REPLACE "/$" "" pattern "${pattern}")
+        endif()
+        set(start "/")
+        if(pattern MATCHES "/")
+            set(start "^/")
+            string(REGEX REPLACE "^/" "" pattern "${pattern}")
+        endif()
+        string(REGEX REPLACE "([.+^$(){}|])" "\\\\\\1" pattern "${pattern}")
+        string(REPLACE "*" "[^/]*" pattern "${pattern}")
+        string(REPLACE "?" "[^/]" pattern "${pattern}")
+        list(APPEND expressions "${start}${pattern}${end}")
+    endforeach()
+    set(${out} ${expressions} PARENT_SCOPE)
+endfunction()
+
+# The files of unpacked sources, into a folder: all that they hold but what
+# .gitignore leaves out (the build folders, Python's caches) and this build's
+# folder, with their modes.
+function(copy_unpacked source destination)
+    ignored_paths(${source}/.gitignore ignored)
+    file(RELATIVE_PATH build ${source} ${CPACK_PRAVOUGAONIK_BINARY_DIR})
+    if(NOT build MATCHES "^[.][.]/|^/")
+        string(REGEX REPLACE "([.+^$(){}|*?])" "\\\\\\1" build "${build}")
+        list(APPEND ignored "^/${build}/.")
+    endif()
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${source} ${source}/*)
+    foreach(file IN LISTS files)
+        foreach(expression IN LISTS ignored)
+            if("/${file}/" MATCHES "${expression}")
+                set(file "")
+                break()
+            endif()
+        endforeach()
+        if(file)
+            cmake_path(GET file PARENT_PATH folder)
+            file(MAKE_DIRECTORY ${destination}/${folder})
+            file(COPY_FILE ${source}/${file} ${destination}/${file})
+        endif()
+    endforeach()
+endfunction()
+
 # The source tarball, at output, from the commit that the build was
-# configured at. Returns in reason why there is none.
+# configured at, or from the files of an unpacked source tarball (which has
+# the file SOURCE_DATE_EPOCH) where there is no git. Returns in reason why
+# there is none.
 function(make_source_tarball output reason)
     set(source ${CPACK_PRAVOUGAONIK_SOURCE_DIR})
     set(git ${CPACK_PRAVOUGAONIK_GIT})
     set(commit ${CPACK_PRAVOUGAONIK_GIT_COMMIT})
     set(${reason} "" PARENT_SCOPE)
-    if(NOT git)
+    if(NOT commit AND EXISTS ${source}/SOURCE_DATE_EPOCH)
+        set(unpacked ON)
+    elseif(NOT git)
         set(${reason} "git is not installed" PARENT_SCOPE)
         return()
     elseif(NOT commit)
@@ -145,17 +211,24 @@ function(make_source_tarball output reason)
     set(tree ${scratch}/source)
     file(REMOVE_RECURSE ${tree})
     file(MAKE_DIRECTORY ${tree})
-    # The files as committed, whatever line ends the builder's git would give.
-    execute_process(
-        COMMAND ${git} -c core.autocrlf=false -c core.eol=lf archive --format=tar --prefix=${name}/
-                --output=${tree}/git.tar ${commit}
-        WORKING_DIRECTORY ${source} COMMAND_ERROR_IS_FATAL ANY)
-    file(ARCHIVE_EXTRACT INPUT ${tree}/git.tar DESTINATION ${tree}/files)
+    if(unpacked)
+        copy_unpacked(${source} ${tree}/files/${name})
+    else()
+        # The files as committed, whatever line ends the builder's git would give.
+        execute_process(
+            COMMAND ${git} -c core.autocrlf=false -c core.eol=lf archive --format=tar --prefix=${name}/
+                    --output=${tree}/git.tar ${commit}
+            WORKING_DIRECTORY ${source} COMMAND_ERROR_IS_FATAL ANY)
+        file(ARCHIVE_EXTRACT INPUT ${tree}/git.tar DESTINATION ${tree}/files)
+    endif()
     # A build from the tarball, where there is no git, takes its time from here.
     file(WRITE ${tree}/files/${name}/SOURCE_DATE_EPOCH "${epoch}\n")
     pack_tar(${tree}/files ${tree}/${name}.tar.gz)
     file(RENAME ${tree}/${name}.tar.gz ${output})
     file(REMOVE_RECURSE ${tree})
+    if(unpacked)
+        return()
+    endif()
 
     execute_process(COMMAND ${git} rev-parse HEAD WORKING_DIRECTORY ${source}
                     OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -173,7 +246,8 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
     # package_source: CPack's source generator has packed nothing.
     make_source_tarball(${CPACK_PACKAGE_FILES} reason)
     if(reason)
-        message(FATAL_ERROR "The source tarball is made by git archive, but ${reason}.")
+        message(FATAL_ERROR "The source tarball is made by git archive, or from an unpacked source tarball, "
+                            "but ${reason}.")
     endif()
     return()
 endif()

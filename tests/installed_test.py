@@ -40,18 +40,51 @@ CHANGELOG = {"tgz": "share/doc/pravougaonik/CHANGELOG.md", "deb": "share/doc/pra
              "zip": "CHANGELOG.txt"}
 MANUAL = {"tgz": "share/man/man1/pravougaonik.1", "deb": "share/man/man1/pravougaonik.1.gz"}
 DEBIAN_REVISION = "1"
+# A Linux package's name: the processor as Linux names it.
+LINUX_PACKAGE = r"-linux-[a-z0-9_]+\.tar\.gz$"
+# Each processor as its program's header gives it, (e_machine, 64-bit,
+# little-endian) for ELF and the machine for PE, and as each package names it:
+# Linux's name and Debian's for an ELF program, the zip's for a PE one.
+ELF_PLATFORMS = {(62, True, True): ("x86_64", "amd64"), (3, False, True): ("i686", "i386"),
+                 (183, True, True): ("aarch64", "arm64"), (22, True, False): ("s390x", "s390x"),
+                 (21, True, True): ("ppc64le", "ppc64el")}
+PE_PLATFORMS = {0x8664: "win64", 0x14C: "win32"}
 
 
 def git(*arguments):
     """git's output in the source tree, or None where the sources are not a
-    git checkout of their own."""
+    git checkout of their own. The checkout is named safe, as the build names
+    it, for one that belongs to another user."""
+    command = ["git", "-c", f"safe.directory={os.path.realpath(SOURCE)}"]
     try:
-        top = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=SOURCE, capture_output=True, check=True)
+        top = subprocess.run([*command, "rev-parse", "--show-toplevel"], cwd=SOURCE, capture_output=True, check=True)
     except (OSError, subprocess.CalledProcessError):
         return None
     if os.path.realpath(top.stdout.decode().strip()) != os.path.realpath(SOURCE):
         return None
-    return subprocess.run(["git", *arguments], cwd=SOURCE, capture_output=True, check=True).stdout
+    return subprocess.run([*command, *arguments], cwd=SOURCE, capture_output=True, check=True).stdout
+
+
+def platform(program):
+    """The names of the processor that a program is for, read from its header."""
+    if program[:4] == b"\x7fELF":
+        order = "<" if program[5] == 1 else ">"
+        machine = struct.unpack_from(order + "H", program, 18)[0]
+        return ELF_PLATFORMS[(machine, program[4] == 2, program[5] == 1)]
+    pe = struct.unpack_from("<I", program, 0x3C)[0]
+    return PE_PLATFORMS[struct.unpack_from("<H", program, pe + 4)[0]]
+
+
+def configured(name):
+    """A variable of the package configuration that the build wrote."""
+    with open(os.path.join(BUILD_TREE, "CPackConfig.cmake")) as file:
+        found = re.search(rf'^set\({name} "([^"]*)"\)$', file.read(), re.M)
+    return found.group(1) if found else ""
+
+
+def control_fields(control):
+    """A Debian control file's fields: {name: value}."""
+    return dict(re.findall(r"^([A-Za-z-]+): *(.*(?:\n .*)*)$", control.decode(), re.M))
 
 
 def gzip_header_problems(data):
@@ -141,12 +174,13 @@ class Archives:
                         self.archives[f"{name}: {member}"] = (*tar_entries(gzip.decompress(content)), [content],
                                                               programs)
             elif name.endswith(".tar.gz"):
-                if name.endswith("-Linux.tar.gz"):
-                    top = name[:-len(".tar.gz")]
+                top = name[:-len(".tar.gz")]
+                entries, files = tar_entries(gzip.decompress(data))
+                if re.search(LINUX_PACKAGE, name):
                     programs = {f"{top}/{p}" for p in PROGRAMS[kind]}
                 else:
-                    programs = SourceTarball.programs(name[:-len(".tar.gz")])
-                self.archives[name] = (*tar_entries(gzip.decompress(data)), [data], programs)
+                    programs = SourceTarball.programs(top, entries)
+                self.archives[name] = (entries, files, [data], programs)
 
     def files(self, archive):
         return self.archives[archive][1]
@@ -187,7 +221,7 @@ def package_files(archives, kind):
     for archive in archives.archives:
         if kind == "deb" and archive.endswith("data.tar.gz"):
             return {name[len("usr/"):]: data for name, data in archives.files(archive).items()}
-        if kind != "deb" and re.search(r"-(Linux\.tar\.gz|win\d+\.zip)$", archive):
+        if kind != "deb" and re.search(rf"({LINUX_PACKAGE}|-win\d+\.zip$)", archive):
             top = re.sub(r"\.(tar\.gz|zip)$", "", archive)
             return {name[len(top) + 1:]: data for name, data in archives.files(archive).items()}
     raise AssertionError(f"no {kind} package among {list(archives.archives)}")
@@ -290,17 +324,38 @@ class Packed(unittest.TestCase, PackedReproducibly):
     def test_packed_reproducibly(self):
         self.check_packed(self.archives, EPOCH)
 
-    def test_names(self):
+    def program_platform(self):
+        files = package_files(self.archives, KIND)
+        (program,) = PROGRAMS[KIND]
+        return platform(files[program])
+
+    def test_names_say_the_platform(self):
+        # Named for the processor that the program in it is for, as each
+        # platform names it.
         packages = sorted(name for name in os.listdir(self.scratch.name) if not name.startswith("_CPack"))
-        version = re.escape(VERSION)
-        expected = {"tgz": [rf"pravougaonik-{version}-Linux\.tar\.gz"],
-                    "zip": [rf"pravougaonik-{version}-win(64|32)\.zip"],
-                    "deb": [rf"pravougaonik_{version}-{DEBIAN_REVISION}_[a-z0-9]+\.deb"]}[KIND]
-        if KIND == "tgz" and git("--version") is not None:
-            expected.append(rf"pravougaonik-{version}\.tar\.gz")
-        self.assertEqual(len(expected), len(packages), packages)
-        for pattern, name in zip(expected, packages):
-            self.assertRegex(name, f"^{pattern}$")
+        names = self.program_platform()
+        if KIND == "tgz":
+            expected = [f"pravougaonik-{VERSION}-linux-{names[0]}.tar.gz"]
+            if SourceTarball.made():
+                expected.append(f"pravougaonik-{VERSION}.tar.gz")
+        elif KIND == "zip":
+            expected = [f"pravougaonik-{VERSION}-{names}.zip"]
+        else:
+            expected = [f"pravougaonik_{VERSION}-{DEBIAN_REVISION}_{names[1]}.deb"]
+        self.assertEqual(expected, packages)
+
+    def test_debian_control(self):
+        if KIND != "deb":
+            self.skipTest("only a .deb has a control file")
+        (deb,) = self.archives.ar_headers
+        fields = control_fields(self.archives.files(f"{deb}: control.tar.gz")["control"])
+        architecture = self.program_platform()[1]
+        self.assertEqual(architecture, fields.get("Architecture"), "not the program's architecture")
+        # Debian's i386 does not include SSE2, which the program computes with.
+        self.assertEqual("sse2-support" if architecture == "i386" else None, fields.get("Pre-Depends"))
+        if configured("CPACK_DEBIAN_PACKAGE_SHLIBDEPS") in ("ON", "1", "TRUE"):
+            # From dpkg-shlibdeps, which read the C library of that architecture.
+            self.assertRegex(fields.get("Depends", ""), r"^libc6 \(>= [0-9.]+\)")
 
     def test_package_holds_what_is_installed(self):
         files = package_files(self.archives, KIND)
@@ -321,19 +376,33 @@ class SourceTarball(unittest.TestCase, PackedReproducibly):
     there is no git."""
 
     @staticmethod
-    def programs(top):
-        listing = git("ls-tree", "-r", "HEAD") or b""
-        return {f"{top}/{path}" for mode, path in re.findall(r"^(\d+) blob \S+\t(.*)$", listing.decode(), re.M)
-                if mode == "100755"}
+    def made():
+        """Whether the package step makes one: from git, or where there is none,
+        from the files of an unpacked source tarball, which has SOURCE_DATE_EPOCH."""
+        return bool(configured("CPACK_PRAVOUGAONIK_GIT_COMMIT")) or os.path.exists(os.path.join(SOURCE, "SOURCE_DATE_EPOCH"))
+
+    @staticmethod
+    def programs(top, entries):
+        """The programs of a source tarball: as git has them, or as the sources
+        have them where there is no git."""
+        listing = git("ls-tree", "-r", "HEAD")
+        if listing is not None:
+            return {f"{top}/{path}" for mode, path in re.findall(r"^(\d+) blob \S+\t(.*)$", listing.decode(), re.M)
+                    if mode == "100755"}
+        programs = set()
+        for entry in entries:
+            path = os.path.join(SOURCE, *entry.name.split("/")[1:])
+            if not entry.folder and os.path.isfile(path) and os.stat(path).st_mode & 0o111:
+                programs.add(entry.name)
+        return programs
 
     def test_holds_the_commit_configured(self):
         if KIND != "tgz":
             self.skipTest("made beside the Linux package")
-        with open(os.path.join(BUILD_TREE, "CPackConfig.cmake")) as file:
-            configured = re.search(r'^set\(CPACK_PRAVOUGAONIK_GIT_COMMIT "([0-9a-f]*)"\)$', file.read(), re.M)
-        if not configured or not configured.group(1) or git("--version") is None:
+        commit = configured("CPACK_PRAVOUGAONIK_GIT_COMMIT")
+        if not commit or git("--version") is None:
             self.skipTest("the sources were not a git checkout when configured")
-        committed = git("archive", "--format=tar", configured.group(1))
+        committed = git("archive", "--format=tar", commit)
         with tempfile.TemporaryDirectory() as scratch:
             subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackSourceConfig.cmake"), "-B", scratch],
                            check=True, stdout=subprocess.DEVNULL)
@@ -385,11 +454,14 @@ class EditedText(unittest.TestCase, PackedReproducibly):
             found = re.search(rf"^{name}:[^=]*=(.*)$", file.read(), re.M)
         return found.group(1) if found else ""
 
-    def run_cmake(self, *arguments):
+    def cmake(self, *arguments):
         environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
         environment["TZ"] = "<+14>-14"  # Kiritimati's offset, without the zone files
         environment["HOME"] = self.home
-        result = subprocess.run([CMAKE, *arguments], env=environment, umask=0o077, capture_output=True, **self.user)
+        return subprocess.run([CMAKE, *arguments], env=environment, umask=0o077, capture_output=True, **self.user)
+
+    def run_cmake(self, *arguments):
+        result = self.cmake(*arguments)
         if result.returncode != 0:
             self.fail(f"cmake {' '.join(arguments)}: {result.stdout.decode()[-3000:]}{result.stderr.decode()[-3000:]}")
 
@@ -403,6 +475,16 @@ class EditedText(unittest.TestCase, PackedReproducibly):
             content = file.read()
         with open(path, "wb") as file:
             file.write(change(content))
+
+    def test_a_version_without_its_changelog_entry_stops_the_configure(self):
+        def bump(text):
+            bumped, count = re.subn(rb"(\n    VERSION )[0-9.]+\n", rb"\g<1>99.0.0\n", text, count=1)
+            self.assertEqual(1, count, "no VERSION in project()")
+            return bumped
+        self.edit("CMakeLists.txt", bump)
+        result = self.cmake("-S", self.source, "-B", self.build, "-D", "BUILD_TESTING=OFF")
+        self.assertNotEqual(0, result.returncode, "configured without an entry for 99.0.0")
+        self.assertIn(b"add '## 99.0.0 - <YYYY-MM-DD>' at its top", re.sub(rb"\s+", b" ", result.stderr))
 
     def test_edited_texts_are_in_the_next_package(self):
         configure = ["-S", self.source, "-B", self.build, "-G", self.cache("CMAKE_GENERATOR"), "-D", "BUILD_TESTING=OFF"]
