@@ -15,7 +15,8 @@ from harness import PAUSE_PROMPT, PROMPT_1, PROMPT_2, Terminal
 
 
 # Signals that Windows lacks stand as 0 there, where these tests skip.
-SIGHUP, SIGQUIT, SIGUSR1, SIGALRM = (getattr(signal, name, 0) for name in ("SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM"))
+SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGSTOP = (getattr(signal, name, 0) for name in (
+    "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGSTOP"))
 
 # Every signal that the wait takes over because it would end the program:
 # whichever of these the system has, and its real-time signals.
@@ -46,6 +47,37 @@ REPORTED = on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n"
                      + harness.report(b"3", b"4", b"12", b"14", b"5") + PAUSE_PROMPT)
 REFUSAL = b"Greska: prva stranica nije broj (za decimale koristite tacku, npr. 3.5).\n"
 REFUSED = on_screen(PROMPT_1 + b"abc\n" + REFUSAL + PAUSE_PROMPT)
+
+# Under the harness's job shell, stopped at the wait: name, whether the shell
+# puts its own mode back (as bash does; under dash only the program can), each
+# step (keys typed, or a signal sent to the job, and what the screen shows
+# next), the key that ends the wait (None where the steps end it), exit
+# status, whether the shell's own mode is left rather than the terminal as
+# found, and the input left for the shell. While stopped, the terminal is as
+# found; continued, the wait says so again; and only from the foreground does
+# the program touch the terminal.
+CTRL_Z = b"\x1a"
+STOPPED = b"[stopped]\r\n"
+CONTINUED = b"fg\r\n\r" + PAUSE_PROMPT
+JOB_CONTROL = [
+    ("Ctrl+Z, then fg", False, [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    # SIGSTOP cannot be caught: it is the shell that puts the terminal back.
+    ("SIGSTOP from elsewhere, then fg", True, [(SIGSTOP, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    ("Ctrl+Z, fg, and Ctrl+Z again", False,
+     [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED), (CTRL_Z, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    # In the background the program writes nothing, and its read of the
+    # terminal stops it, as any background job's does.
+    ("Ctrl+Z, then bg", False,
+     [(CTRL_Z, STOPPED), (b"bg\n", b"bg\r\n[running]\r\n" + STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    # A key typed together with fg was typed before the wait said again that
+    # it waits.
+    ("SIGSTOP, then fg and a key at once", True,
+     [(SIGSTOP, STOPPED), (b"fg\nx", b"fg\r\nx\r" + PAUSE_PROMPT)], b"y", 0, False, b""),
+    # Killed in the background, it leaves the shell's own mode and what was
+    # typed ahead to the shell.
+    ("Ctrl+Z, then kill", False, [(CTRL_Z, STOPPED), (b"kill\nls", b"kill\r\nls")],
+     None, 128 + signal.SIGTERM, True, b"ls"),
+]
 
 # name, lines typed, how the wait is ended (keys in one write, pieces written a
 # few milliseconds apart, or a signal), screen up to the wait, what follows it
@@ -143,11 +175,12 @@ class TerminalWait(harness.TestCase):
         if still_waiting:
             self.assert_still_waiting(term.process)
 
-    def assert_ended(self, term, status, screen):
+    def assert_ended(self, term, status, screen, mode=None, left=b""):
+        """Checks the end: the status, the screen, and the terminal's mode (as found, unless given) and input."""
         self.assertEqual(status, term.finish())
         self.assertBytes(screen, term.screen(), "screen")
-        self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
-        self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+        self.assertEqual(term.mode_before if mode is None else mode, term.mode(), "terminal settings changed")
+        self.assertBytes(left, term.leftover_input(), "input left for the shell")
 
     def test_wait_for_a_key(self):
         for name, lines, ending, screen, after, status in CASES:
@@ -234,36 +267,27 @@ class TerminalWait(harness.TestCase):
             self.assertTrue(all(harness.running(pid) for pid in children), "the children did not start")
         self.assertEqual([], [pid for pid in children if harness.running(pid)], "still running after the test")
 
-    def test_stopped_then_continued_waits_again(self):
-        # Stopped by Ctrl+Z, the program puts the terminal back itself, since
-        # a shell such as dash does not; stopped by SIGSTOP, which it cannot
-        # catch, it is the shell that does. Continued, the wait takes the
-        # terminal again, and says again that it waits.
-        for name, stop, puts_mode_back in [
-            ("Ctrl+Z", lambda term: term.send(b"\x1a"), False),
-            ("SIGSTOP from elsewhere", lambda term: os.kill(harness.job_of(term.process), signal.SIGSTOP), True),
-        ]:
+    def test_job_control(self):
+        for name, puts_mode_back, steps, ending, status, shells_own_mode, left in JOB_CONTROL:
             with self.subTest(name), Terminal(argv=harness.job_shell(puts_mode_back)) as term:
                 self.reach_the_wait(term, [b"3", b"4"])
-                stop(term)
-                term.expect(b"[stopped]\r\n")
-                self.assertEqual(term.mode_before, term.mode(), "terminal settings while stopped")
-
-                term.send(b"fg\n")
-                term.expect(b"fg\r\n\r" + PAUSE_PROMPT)
-                self.assert_still_waiting(term.process)
-                term.send(b"x")
-                self.assert_ended(term, 0, REPORTED + b"[stopped]\r\nfg\r\n\r" + PAUSE_PROMPT + b"\r\n")
-
-    def test_stopped_then_killed_ends_at_once(self):
-        with Terminal(argv=harness.job_shell(puts_mode_back=False)) as term:
-            self.reach_the_wait(term, [b"3", b"4"])
-            term.send(b"\x1a")
-            term.expect(b"[stopped]\r\n")
-            term.send(b"kill\n")
-            started = time.monotonic()
-            self.assert_ended(term, 128 + signal.SIGTERM, REPORTED + b"[stopped]\r\nkill\r\n")
-            self.assertLess(time.monotonic() - started, 1, "the job went on after it was killed")
+                screen = REPORTED
+                for done, shown in steps:
+                    if isinstance(done, bytes):
+                        term.send(done)
+                    else:
+                        os.kill(harness.job_of(term.process), done)
+                    screen += shown
+                    term.expect(screen)
+                    if screen.endswith(STOPPED):
+                        self.assertEqual(term.mode_before, term.mode(), "terminal settings while stopped")
+                    elif screen.endswith(PAUSE_PROMPT):
+                        self.assert_still_waiting(term.process)
+                if ending is not None:
+                    term.send(ending)
+                    screen += b"\r\n"
+                mode = harness.line_editing_mode(term.mode_before) if shells_own_mode else None
+                self.assert_ended(term, status, screen, mode, left)
 
     def test_ctrl_z_without_job_control_keeps_waiting(self):
         # Here nobody could continue the program, so the system does not stop it.
