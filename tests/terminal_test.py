@@ -333,21 +333,24 @@ REPORT = harness.report(b"3", b"4", b"12", b"14", b"5")
 ON_ONE_LINE = PROMPT_1 + b"3 4\n" + PROMPT_2 + REPORT
 
 # name, lines typed (each at its prompt), what is typed 0.1 s after the last
-# line, keys at the wait that must not end it, the key that ends it, the
-# console's text up to the wait, what follows it, exit status
+# line, what is typed 0.1 s after the wait's prompt has shown, keys at the
+# wait that must not end it, the key that ends it, the console's text up to
+# the wait, what follows it, exit status
 CONSOLE_CASES = [
-    ("after the report", [b"3 4"], b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
-    ("after a refused side", [b"abc"], b"", b"", b"x", PROMPT_1 + b"abc\n" + REFUSAL, b"\n", 1),
-    ("Enter pressed twice, the second typed ahead", [b"3 4\r"], b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
+    ("after the report", [b"3 4"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
+    ("after a refused side", [b"abc"], b"", b"", b"", b"x", PROMPT_1 + b"abc\n" + REFUSAL, b"\n", 1),
+    ("Enter pressed twice, the second typed ahead", [b"3 4\r"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
     # A quick double press: the second Enter comes while the report is being
     # written, or just after the prompt.
-    ("Enter pressed twice, the second 0.1 s late", [b"3", b"4"], b"\r", b"", b"x",
+    ("Enter pressed twice, the second 0.1 s late", [b"3", b"4"], b"\r", b"", b"", b"x",
      PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n" + REPORT, b"\n", 0),
+    ("Enter pressed twice, the second 0.1 s after the prompt", [b"3 4"], b"", b"\r", b"", b"x",
+     ON_ONE_LINE, b"\n", 0),
     # A terminal sends no byte for Shift alone, so neither can a test: wine
     # makes Shift, then a key that names nothing, of a sequence it does not
     # know. Neither ends the wait.
-    ("Shift, around no key", [b"3 4"], b"", b"\x1b[99;2~", b"x", ON_ONE_LINE, b"\n", 0),
-    ("Ctrl+C", [b"3 4"], b"", b"", b"\x03", ON_ONE_LINE, b"", CTRL_C_EXIT),
+    ("Shift, around no key", [b"3 4"], b"", b"", b"\x1b[99;2~", b"x", ON_ONE_LINE, b"\n", 0),
+    ("Ctrl+C", [b"3 4"], b"", b"", b"", b"\x03", ON_ONE_LINE, b"", CTRL_C_EXIT),
 ]
 
 # Keys typed this long after the prompt are taken: the wait drops those that
@@ -365,7 +368,7 @@ class WindowsConsole(harness.TestCase):
             self.skipTest(harness.NO_TERMINALS)
 
     def test_wait_for_a_key(self):
-        for name, lines, late, ignored, ending, screen, after, status in CONSOLE_CASES:
+        for name, lines, late, soon, ignored, ending, screen, after, status in CONSOLE_CASES:
             with self.subTest(name), Terminal() as term:
                 for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
                     term.expect(prompt)
@@ -374,6 +377,8 @@ class WindowsConsole(harness.TestCase):
                 time.sleep(0.1)
                 term.send(late)
                 term.expect(PAUSE_PROMPT)
+                time.sleep(0.1)
+                term.send(soon)
                 time.sleep(GRACE)
                 term.send(ignored)
                 self.assert_still_waiting(term.process)
@@ -391,10 +396,12 @@ class WindowsConsole(harness.TestCase):
         # past the sides, or pasted as the key, would be cmd's next command.
         long_line = b"3 4" + b" " * 5000 + b"echo PROCURELO > leak.txt"
         paste = b"echo PROCURELO > leak.txt\r" * 100
-        # name, line typed, the key that ends the wait
+        # name, line typed, the key that ends the wait (or pieces of it, sent
+        # 20 ms apart, as a paste reaches the console over a slow link)
         for name, line, ending in [
             ("the rest of a long line", long_line, b"x"),
             ("a paste as the key", b"3 4", paste),
+            ("a paste as the key, in two pieces", b"3 4", [paste[:1300], paste[1300:]]),
         ]:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 shutil.copy(harness.PROGRAM, os.path.join(folder, "cmd.exe"))
@@ -412,7 +419,9 @@ class WindowsConsole(harness.TestCase):
                     time.sleep(GRACE)
                     self.assertBytes(shown, term.shown(), "console while waiting")
 
-                    term.send(ending)
+                    for piece in ending if isinstance(ending, list) else [ending]:
+                        term.send(piece)
+                        time.sleep(0.02)
                     term.expect(PAUSE_PROMPT + b"\n" + cmd_prompt)
                     time.sleep(GRACE)
                     term.send(b"exit\r")
