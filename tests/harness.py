@@ -191,15 +191,20 @@ def run_piped(stdin, stdout=subprocess.PIPE, args=()):
 
 
 # A shell's job control, reduced to one job: it runs the program in a process
-# group of its own in the foreground. Once the program has stopped, it takes
+# group of its own in the foreground. Each time the program stops, it takes
 # the terminal back, puts its own mode back if told to, as bash does (dash
-# leaves the terminal as the job left it), and says "[stopped]"; then "fg"
-# continues the job in the foreground, and "kill" ends it as `kill %1` does,
-# with SIGTERM and SIGCONT, leaving it in the background.
+# leaves the terminal as the job left it), says "[stopped]" and reads one
+# command: "fg" continues the job in the foreground; "bg" says "[running]" and
+# continues it in the background, where reading the terminal stops it again;
+# "kill" ends it as `kill %1` does, with SIGTERM and SIGCONT, leaving it in the
+# background, once the shell has set a mode of its own, as a line editor does
+# (line_editing_mode). What is typed after the command stays for the shell.
 JOB_SHELL = r"""
 import os, signal, sys, termios
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
 own_mode = termios.tcgetattr(0)
+line_editing = termios.tcgetattr(0)
+line_editing[3] &= ~termios.ECHO
 puts_mode_back = sys.argv.pop(1) == "puts-mode-back"
 pid = os.fork()
 if pid == 0:
@@ -222,14 +227,24 @@ while True:
     if puts_mode_back:
         termios.tcsetattr(0, termios.TCSADRAIN, own_mode)
     print("[stopped]", flush=True)
-    command = sys.stdin.readline()
-    if command == "kill\n":
+    command = os.read(0, 4096)  # one line, as the terminal collects it
+    if command == b"kill\n":
+        termios.tcsetattr(0, termios.TCSANOW, line_editing)
         os.killpg(pid, signal.SIGTERM)
+    elif command == b"bg\n":
+        print("[running]", flush=True)
     else:
         os.tcsetpgrp(0, pid)
     os.killpg(pid, signal.SIGCONT)
 sys.exit(128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status))
 """
+
+
+def line_editing_mode(mode):
+    """The mode that the job shell sets before "kill", from the one it started in: its own echo off."""
+    mode = list(mode)
+    mode[3] &= ~termios.ECHO
+    return mode
 
 
 def job_shell(puts_mode_back):

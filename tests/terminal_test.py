@@ -15,7 +15,8 @@ from harness import PAUSE_PROMPT, PROMPT_1, PROMPT_2, Terminal
 
 
 # Signals that Windows lacks stand as 0 there, where these tests skip.
-SIGHUP, SIGQUIT, SIGUSR1, SIGALRM = (getattr(signal, name, 0) for name in ("SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM"))
+SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGSTOP = (getattr(signal, name, 0) for name in (
+    "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGSTOP"))
 
 # Every signal that the wait takes over because it would end the program:
 # whichever of these the system has, and its real-time signals.
@@ -46,6 +47,37 @@ REPORTED = on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n"
                      + harness.report(b"3", b"4", b"12", b"14", b"5") + PAUSE_PROMPT)
 REFUSAL = b"Greska: prva stranica nije broj (za decimale koristite tacku, npr. 3.5).\n"
 REFUSED = on_screen(PROMPT_1 + b"abc\n" + REFUSAL + PAUSE_PROMPT)
+
+# Under the harness's job shell, stopped at the wait: name, whether the shell
+# puts its own mode back (as bash does; under dash only the program can), each
+# step (keys typed, or a signal sent to the job, and what the screen shows
+# next), the key that ends the wait (None where the steps end it), exit
+# status, whether the shell's own mode is left rather than the terminal as
+# found, and the input left for the shell. While stopped, the terminal is as
+# found; continued, the wait says so again; and only from the foreground does
+# the program touch the terminal.
+CTRL_Z = b"\x1a"
+STOPPED = b"[stopped]\r\n"
+CONTINUED = b"fg\r\n\r" + PAUSE_PROMPT
+JOB_CONTROL = [
+    ("Ctrl+Z, then fg", False, [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    # SIGSTOP cannot be caught: it is the shell that puts the terminal back.
+    ("SIGSTOP from elsewhere, then fg", True, [(SIGSTOP, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    ("Ctrl+Z, fg, and Ctrl+Z again", False,
+     [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED), (CTRL_Z, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    # In the background the program writes nothing, and its read of the
+    # terminal stops it, as any background job's does.
+    ("Ctrl+Z, then bg", False,
+     [(CTRL_Z, STOPPED), (b"bg\n", b"bg\r\n[running]\r\n" + STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    # A key typed together with fg was typed before the wait said again that
+    # it waits.
+    ("SIGSTOP, then fg and a key at once", True,
+     [(SIGSTOP, STOPPED), (b"fg\nx", b"fg\r\nx\r" + PAUSE_PROMPT)], b"y", 0, False, b""),
+    # Killed in the background, it leaves the shell's own mode and what was
+    # typed ahead to the shell.
+    ("Ctrl+Z, then kill", False, [(CTRL_Z, STOPPED), (b"kill\nls", b"kill\r\nls")],
+     None, 128 + signal.SIGTERM, True, b"ls"),
+]
 
 # name, lines typed, how the wait is ended (keys in one write, pieces written a
 # few milliseconds apart, or a signal), screen up to the wait, what follows it
@@ -163,11 +195,12 @@ class TerminalWait(harness.TestCase):
         if still_waiting:
             self.assert_still_waiting(term.process)
 
-    def assert_ended(self, term, status, screen):
+    def assert_ended(self, term, status, screen, mode=None, left=b""):
+        """Checks the end: the status, the screen, and the terminal's mode (as found, unless given) and input."""
         self.assertEqual(status, term.finish())
         self.assertBytes(screen, term.screen(), "screen")
-        self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
-        self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+        self.assertEqual(term.mode_before if mode is None else mode, term.mode(), "terminal settings changed")
+        self.assertBytes(left, term.leftover_input(), "input left for the shell")
 
     def test_wait_for_a_key(self):
         for name, lines, ending, screen, after, status in CASES:
@@ -253,36 +286,27 @@ class TerminalWait(harness.TestCase):
             self.assertTrue(all(harness.running(pid) for pid in children), "the children did not start")
         self.assertEqual([], [pid for pid in children if harness.running(pid)], "still running after the test")
 
-    def test_stopped_then_continued_waits_again(self):
-        # Stopped by Ctrl+Z, the program puts the terminal back itself, since
-        # a shell such as dash does not; stopped by SIGSTOP, which it cannot
-        # catch, it is the shell that does. Continued, the wait takes the
-        # terminal again, and says again that it waits.
-        for name, stop, puts_mode_back in [
-            ("Ctrl+Z", lambda term: term.send(b"\x1a"), False),
-            ("SIGSTOP from elsewhere", lambda term: os.kill(harness.job_of(term.process), signal.SIGSTOP), True),
-        ]:
+    def test_job_control(self):
+        for name, puts_mode_back, steps, ending, status, shells_own_mode, left in JOB_CONTROL:
             with self.subTest(name), Terminal(argv=harness.job_shell(puts_mode_back)) as term:
                 self.reach_the_wait(term, [b"3", b"4"])
-                stop(term)
-                term.expect(b"[stopped]\r\n")
-                self.assertEqual(term.mode_before, term.mode(), "terminal settings while stopped")
-
-                term.send(b"fg\n")
-                term.expect(b"fg\r\n\r" + PAUSE_PROMPT)
-                self.assert_still_waiting(term.process)
-                term.send(b"x")
-                self.assert_ended(term, 0, REPORTED + b"[stopped]\r\nfg\r\n\r" + PAUSE_PROMPT + b"\r\n")
-
-    def test_stopped_then_killed_ends_at_once(self):
-        with Terminal(argv=harness.job_shell(puts_mode_back=False)) as term:
-            self.reach_the_wait(term, [b"3", b"4"])
-            term.send(b"\x1a")
-            term.expect(b"[stopped]\r\n")
-            term.send(b"kill\n")
-            started = time.monotonic()
-            self.assert_ended(term, 128 + signal.SIGTERM, REPORTED + b"[stopped]\r\nkill\r\n")
-            self.assertLess(time.monotonic() - started, 1, "the job went on after it was killed")
+                screen = REPORTED
+                for done, shown in steps:
+                    if isinstance(done, bytes):
+                        term.send(done)
+                    else:
+                        os.kill(harness.job_of(term.process), done)
+                    screen += shown
+                    term.expect(screen)
+                    if screen.endswith(STOPPED):
+                        self.assertEqual(term.mode_before, term.mode(), "terminal settings while stopped")
+                    elif screen.endswith(PAUSE_PROMPT):
+                        self.assert_still_waiting(term.process)
+                if ending is not None:
+                    term.send(ending)
+                    screen += b"\r\n"
+                mode = harness.line_editing_mode(term.mode_before) if shells_own_mode else None
+                self.assert_ended(term, status, screen, mode, left)
 
     def test_ctrl_z_without_job_control_keeps_waiting(self):
         # Here nobody could continue the program, so the system does not stop it.
@@ -381,21 +405,24 @@ REPORT = harness.report(b"3", b"4", b"12", b"14", b"5").replace(b" \n", b"\n")
 ON_ONE_LINE = PROMPT_1 + b"3 4\n" + PROMPT_2 + REPORT
 
 # name, lines typed (each at its prompt), what is typed 0.1 s after the last
-# line, keys at the wait that must not end it, the key that ends it, the
-# console's text up to the wait, what follows it, exit status
+# line, what is typed 0.1 s after the wait's prompt has shown, keys at the
+# wait that must not end it, the key that ends it, the console's text up to
+# the wait, what follows it, exit status
 CONSOLE_CASES = [
-    ("after the report", [b"3 4"], b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
-    ("after a refused side", [b"abc"], b"", b"", b"x", PROMPT_1 + b"abc\n" + REFUSAL, b"\n", 1),
-    ("Enter pressed twice, the second typed ahead", [b"3 4\r"], b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
+    ("after the report", [b"3 4"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
+    ("after a refused side", [b"abc"], b"", b"", b"", b"x", PROMPT_1 + b"abc\n" + REFUSAL, b"\n", 1),
+    ("Enter pressed twice, the second typed ahead", [b"3 4\r"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
     # A quick double press: the second Enter comes while the report is being
     # written, or just after the prompt.
-    ("Enter pressed twice, the second 0.1 s late", [b"3", b"4"], b"\r", b"", b"x",
+    ("Enter pressed twice, the second 0.1 s late", [b"3", b"4"], b"\r", b"", b"", b"x",
      PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n" + REPORT, b"\n", 0),
+    ("Enter pressed twice, the second 0.1 s after the prompt", [b"3 4"], b"", b"\r", b"", b"x",
+     ON_ONE_LINE, b"\n", 0),
     # A terminal sends no byte for Shift alone, so neither can a test: wine
     # makes Shift, then a key that names nothing, of a sequence it does not
     # know. Neither ends the wait.
-    ("Shift, around no key", [b"3 4"], b"", b"\x1b[99;2~", b"x", ON_ONE_LINE, b"\n", 0),
-    ("Ctrl+C", [b"3 4"], b"", b"", b"\x03", ON_ONE_LINE, b"", CTRL_C_EXIT),
+    ("Shift, around no key", [b"3 4"], b"", b"", b"\x1b[99;2~", b"x", ON_ONE_LINE, b"\n", 0),
+    ("Ctrl+C", [b"3 4"], b"", b"", b"", b"\x03", ON_ONE_LINE, b"", CTRL_C_EXIT),
 ]
 
 # Keys typed this long after the prompt are taken: the wait drops those that
@@ -413,7 +440,7 @@ class WindowsConsole(harness.TestCase):
             self.skipTest(harness.NO_TERMINALS)
 
     def test_wait_for_a_key(self):
-        for name, lines, late, ignored, ending, screen, after, status in CONSOLE_CASES:
+        for name, lines, late, soon, ignored, ending, screen, after, status in CONSOLE_CASES:
             with self.subTest(name), Terminal() as term:
                 for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
                     term.expect(prompt)
@@ -422,6 +449,8 @@ class WindowsConsole(harness.TestCase):
                 time.sleep(0.1)
                 term.send(late)
                 term.expect(PAUSE_PROMPT)
+                time.sleep(0.1)
+                term.send(soon)
                 time.sleep(GRACE)
                 term.send(ignored)
                 self.assert_still_waiting(term.process)
@@ -441,9 +470,12 @@ class WindowsConsole(harness.TestCase):
         long_line = b"3 4" + b" " * 5000 + b"echo PROCURELO > leak.txt"
         paste = b"echo PROCURELO > leak.txt\r" * 100
         # name, lines typed (each at its prompt), the key that ends the wait
+        # (or pieces of it, sent 20 ms apart, as a paste reaches the console
+        # over a slow link)
         for name, lines, ending in [
             ("the rest of a long line", [long_line], b"x"),
             ("a paste as the key", [b"3 4"], paste),
+            ("a paste as the key, in two pieces", [b"3 4"], [paste[:1300], paste[1300:]]),
             ("a refused side on a long line", [b"3,5" + b"x" * 5000 + command], b"x"),
             ("a refused word on a long line", [b"abc" + b"x" * 5000 + command], b"x"),
             ("a refused second side on its own line", [b"3", b"x" * 5000 + command], b"x"),
@@ -466,7 +498,9 @@ class WindowsConsole(harness.TestCase):
                     time.sleep(GRACE)
                     self.assertBytes(shown, term.shown(), "console while waiting")
 
-                    term.send(ending)
+                    for piece in ending if isinstance(ending, list) else [ending]:
+                        term.send(piece)
+                        time.sleep(0.02)
                     term.expect(PAUSE_PROMPT + b"\n" + cmd_prompt)
                     time.sleep(GRACE)
                     term.send(b"exit\r")

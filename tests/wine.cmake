@@ -39,7 +39,12 @@ execute_process(COMMAND ${WINESERVER} -p OUTPUT_FILE "${log}" ERROR_FILE "${log}
 if(failed)
     message(FATAL_ERROR "wineserver did not start: see ${log}")
 endif()
-execute_process(COMMAND ${WINE} wineboot --init OUTPUT_FILE "${log}.boot" ERROR_FILE "${log}.boot"
+# The first program wine runs in a new prefix makes it and boots it, starting
+# services.exe, before the program runs; any program will do. (`wineboot
+# --init` would boot it a second time, and with two services.exe the services
+# that a console's desktop starts time out, 3 to 10 s for each program that
+# the tests start once the desktop of the boot has gone.)
+execute_process(COMMAND ${WINE} cmd /c exit OUTPUT_FILE "${log}.boot" ERROR_FILE "${log}.boot"
                 RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "wine could not make its prefix: see ${log}.boot")
