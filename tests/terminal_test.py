@@ -428,6 +428,9 @@ CONSOLE_CASES = [
 # Keys typed this long after the prompt are taken: the wait drops those that
 # come sooner, as typed ahead.
 GRACE = 0.5
+# The gap between the pieces of a paste, well within the quiet after a key
+# in which the wait takes what comes as part of it.
+PIECES_APART = 0.02
 
 
 class WindowsConsole(harness.TestCase):
@@ -470,7 +473,7 @@ class WindowsConsole(harness.TestCase):
         long_line = b"3 4" + b" " * 5000 + b"echo PROCURELO > leak.txt"
         paste = b"echo PROCURELO > leak.txt\r" * 100
         # name, lines typed (each at its prompt), the key that ends the wait
-        # (or pieces of it, sent 20 ms apart, as a paste reaches the console
+        # (or pieces of it, sent PIECES_APART, as a paste reaches the console
         # over a slow link)
         for name, lines, ending in [
             ("the rest of a long line", [long_line], b"x"),
@@ -481,35 +484,51 @@ class WindowsConsole(harness.TestCase):
             ("a refused second side on its own line", [b"3", b"x" * 5000 + command], b"x"),
             ("a side too long", [b"1" * 70000 + command], b"x"),
         ]:
-            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                shutil.copy(harness.PROGRAM, os.path.join(folder, "cmd.exe"))
-                cmd_prompt = b"\n" + ("Z:" + folder.replace("/", "\\")).encode() + b">"
-                with Terminal(argv=harness.COMMAND[:-1] + ["C:\\windows\\system32\\cmd.exe"], cwd=folder) as term:
-                    term.expect(cmd_prompt)
-                    term.expect_keys_read_one_by_one()
-                    term.send(b"set COMSPEC=\r")
-                    term.expect(cmd_prompt + b"set COMSPEC=\n" + cmd_prompt)
-                    term.send(("Z:" + harness.PROGRAM.replace("/", "\\")).encode() + b"\r")
-                    for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
-                        term.expect(prompt)
-                        term.send(line + b"\r")
-                    term.expect(PAUSE_PROMPT)
-                    shown = term.shown()
-                    time.sleep(GRACE)
-                    self.assertBytes(shown, term.shown(), "console while waiting")
+            with self.subTest(name):
+                # Where this machine was too busy to send the pieces on time,
+                # the run says nothing of the wait, and is made again.
+                for _ in range(5):
+                    if self.type_at_cmd(lines, ending if isinstance(ending, list) else [ending]):
+                        break
+                else:
+                    self.fail(f"the pieces never went out {PIECES_APART} s apart")
 
-                    for piece in ending if isinstance(ending, list) else [ending]:
-                        term.send(piece)
-                        time.sleep(0.02)
-                    term.expect(PAUSE_PROMPT + b"\n" + cmd_prompt)
-                    time.sleep(GRACE)
-                    term.send(b"exit\r")
-                    self.assertEqual(0, term.finish())
-                    waited = term.screen().split(PAUSE_PROMPT)
-                    self.assertEqual(2, len(waited), "the wait's prompt is not there just once")
-                    self.assertBytes(b"\n" + cmd_prompt + b"exit\n", waited[1], "console after the wait")
-                    self.assertEqual(1, term.screen().count(PROMPT_1), "the planted cmd.exe ran")
-                self.assertEqual(["cmd.exe"], os.listdir(folder))
+    def type_at_cmd(self, lines, pieces):
+        """Runs the program from cmd, types each line at its prompt, then the key's pieces; false if those went late."""
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copy(harness.PROGRAM, os.path.join(folder, "cmd.exe"))
+            cmd_prompt = b"\n" + ("Z:" + folder.replace("/", "\\")).encode() + b">"
+            with Terminal(argv=harness.COMMAND[:-1] + ["C:\\windows\\system32\\cmd.exe"], cwd=folder) as term:
+                term.expect(cmd_prompt)
+                term.expect_keys_read_one_by_one()
+                term.send(b"set COMSPEC=\r")
+                term.expect(cmd_prompt + b"set COMSPEC=\n" + cmd_prompt)
+                term.send(("Z:" + harness.PROGRAM.replace("/", "\\")).encode() + b"\r")
+                for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
+                    term.expect(prompt)
+                    term.send(line + b"\r")
+                term.expect(PAUSE_PROMPT)
+                shown = term.shown()
+                time.sleep(GRACE)
+                self.assertBytes(shown, term.shown(), "console while waiting")
+
+                sent = []
+                for piece in pieces:
+                    sent.append(time.monotonic())
+                    term.send(piece)
+                    time.sleep(PIECES_APART)
+                if any(later - earlier > 1.5 * PIECES_APART for earlier, later in zip(sent, sent[1:])):
+                    return False
+                term.expect(PAUSE_PROMPT + b"\n" + cmd_prompt)
+                time.sleep(GRACE)
+                term.send(b"exit\r")
+                self.assertEqual(0, term.finish())
+                waited = term.screen().split(PAUSE_PROMPT)
+                self.assertEqual(2, len(waited), "the wait's prompt is not there just once")
+                self.assertBytes(b"\n" + cmd_prompt + b"exit\n", waited[1], "console after the wait")
+                self.assertEqual(1, term.screen().count(PROMPT_1), "the planted cmd.exe ran")
+            self.assertEqual(["cmd.exe"], os.listdir(folder))
+        return True
 
     def test_ctrl_c_at_a_prompt(self):
         # Ctrl+C ends the program as Windows ends it, at a prompt as at the
