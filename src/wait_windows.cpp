@@ -32,10 +32,15 @@ static volatile LONG mode_taken = 0;  // whether the wait has changed it
 // Ctrl+C, Ctrl+Break, or the window closed, at a prompt, during the report or
 // at the wait: the mode is put back first. On Ctrl+C Windows' own handling
 // ends the program with STATUS_CONTROL_C_EXIT, and wine's with 0, as if all
-// had gone well; so it ends here, as on Windows.
+// had gone well; so it ends here, as on Windows. It ends at once: ExitProcess
+// would run each DLL's own end while the main thread is cut off in the middle
+// of a call to the console, which under wine now and then writes an error of
+// its own on the console; and no output waits in a buffer.
 static BOOL WINAPI on_end(DWORD event) {
     if (InterlockedCompareExchange(&mode_taken, 0, 1) == 1) SetConsoleMode(console_input, saved_mode);
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        (void)TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    }
     return FALSE;  // the default handling goes on
 }
 
