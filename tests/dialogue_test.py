@@ -230,18 +230,12 @@ class Dialogue(harness.TestCase):
             with self.subTest(name, stdin=stdin[:80]):
                 if isinstance(stdin, str) and harness.NATIVE_WINDOWS:
                     self.skipTest("Windows cannot open a directory as a file")
-                done = harness.run_piped(stdin)
-                self.assertBytes(stdout, done.stdout, "standard output")
-                self.assertBytes(stderr, done.stderr, "standard error")
-                self.assertEqual(status, done.returncode)
+                self.assertRun(harness.run_piped(stdin), stdout, stderr, status)
 
     def test_arguments(self):
         for name, args, stdout, stderr, status in ARGUMENTS + platform_arguments():
             with self.subTest(name):
-                done = harness.run_piped(b"3 4\n", args=args)
-                self.assertBytes(stdout, done.stdout, "standard output")
-                self.assertBytes(stderr, done.stderr, "standard error")
-                self.assertEqual(status, done.returncode)
+                self.assertRun(harness.run_piped(b"3 4\n", args=args), stdout, stderr, status)
 
     def test_help(self):
         # /? is what a Windows user types, -h a Unix user.
@@ -607,10 +601,7 @@ class NearMidpoints(harness.TestCase):
     def test_every_number_rounded_once_from_its_exact_value(self):
         for name, a, b, expected in midpoint_rows():
             with self.subTest(name, stdin=a + b" " + b):
-                done = harness.run_piped(a + b" " + b + b"\n")
-                self.assertBytes(BOTH + expected, done.stdout, "standard output")
-                self.assertBytes(b"", done.stderr, "standard error")
-                self.assertEqual(0, done.returncode)
+                self.assertRun(harness.run_piped(a + b" " + b + b"\n"), BOTH + expected, b"", 0)
 
 
 if __name__ == "__main__":

@@ -153,6 +153,14 @@ class TestCase(unittest.TestCase):
         if expected != actual:
             self.fail(f"{what} differs\n  expected: {expected!r}\n  actual:   {actual!r}")
 
+    def assertRun(self, run, stdout, stderr, status):
+        """Compares what a run wrote and its status at once, so that a failure shows all three."""
+        expected, actual = (stdout, stderr, status), (run.stdout, run.stderr, run.returncode)
+        if expected != actual:
+            self.fail("the run differs\n" + "\n".join(
+                f"  {what}\n    expected: {e!r}\n    actual:   {a!r}"
+                for what, e, a in zip(("standard output", "standard error", "exit status"), expected, actual)))
+
     def assert_still_waiting(self, process):
         time.sleep(STILL_WAITING)
         self.assertIsNone(process.poll(), "did not wait for a key")
