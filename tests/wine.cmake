@@ -44,6 +44,7 @@ endif()
 # --init` would boot it a second time, and with two services.exe the services
 # that a console's desktop starts time out, 3 to 10 s for each program that
 # the tests start once the desktop of the boot has gone.)
+#
 # What the boot starts, services.exe and the services it starts in turn,
 # inherits an address layout without randomisation, as the programs that the
 # suites start do (tests/harness.py says why).
