@@ -64,6 +64,27 @@ def _become_subreaper():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 
 
+def _fixed_address_layout():
+    """Gives the programs that this process starts from now on an address layout without randomisation.
+
+    Debian's wine comes without its preloader, so that it takes the page of
+    the shared user data, at a fixed address, only once the C library has
+    mapped what it needs. Where the kernel puts the heap's start anywhere in
+    the gigabyte past the 64-bit loader, that page is taken about once in
+    5000 starts, and the program ends at once with status 1 and no output
+    (wine says "failed to map the shared user data" only where WINEDEBUG lets
+    its errors through).
+    """
+    if not sys.platform.startswith("linux"):
+        return
+    import ctypes
+    ADDR_NO_RANDOMIZE = 0x0040000
+    libc = ctypes.CDLL(None, use_errno=True)
+    persona = libc.personality(0xFFFFFFFF)
+    if persona != -1:
+        libc.personality(persona | ADDR_NO_RANDOMIZE)
+
+
 def process_state(pid):
     """A process's state and session, as /proc has them: (b"Z" for one that has ended, session); None if gone."""
     try:
@@ -142,6 +163,8 @@ def main():
     QEMU = bool(emulator) and os.path.basename(emulator[0]).startswith("qemu-")
     WINDOWS = PROGRAM.lower().endswith(".exe")
     _become_subreaper()
+    if WINDOWS and not NATIVE_WINDOWS:
+        _fixed_address_layout()  # for wine
     unittest.main(module="__main__", verbosity=2)
 
 

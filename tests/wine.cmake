@@ -44,7 +44,16 @@ endif()
 # --init` would boot it a second time, and with two services.exe the services
 # that a console's desktop starts time out, 3 to 10 s for each program that
 # the tests start once the desktop of the boot has gone.)
-execute_process(COMMAND ${WINE} cmd /c exit OUTPUT_FILE "${log}.boot" ERROR_FILE "${log}.boot"
+#
+# What the boot starts, services.exe and the services it starts in turn,
+# inherits an address layout without randomisation, as the programs that the
+# suites start do (tests/harness.py says why).
+find_program(SETARCH_PROGRAM setarch)
+set(fixed_layout)
+if(SETARCH_PROGRAM)
+    set(fixed_layout ${SETARCH_PROGRAM} -R)
+endif()
+execute_process(COMMAND ${fixed_layout} ${WINE} cmd /c exit OUTPUT_FILE "${log}.boot" ERROR_FILE "${log}.boot"
                 RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "wine could not make its prefix: see ${log}.boot")
