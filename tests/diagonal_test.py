@@ -7,7 +7,8 @@ subnormals, at the overflow edge, exact ties, one side shorter than the other
 by each power of two, signs, zeros, infinities and NaN) and seeded random
 pairs over the whole range of doubles, each also found from guesses near and
 far. Each answer must be the double nearest to the exact diagonal, ties to
-even, worked out here in integers.
+even, worked out in integers by exact.py, the reference that the dialogue's
+rows are worked out by too.
 """
 
 import itertools
@@ -16,16 +17,15 @@ import random
 import struct
 import subprocess
 
+import exact
 import harness
+from exact import double, midpoints_around, spacing, units
 
 # A correct run takes a second or two, even under an emulator; a driver that
 # has not answered everything by then is in a search that never ends.
 HANG = 120
 TRIES = 200  # sides tried for each diagonal aimed at
 LARGEST = 1.7976931348623157e308
-# Half the smallest subnormal: every double, and the midpoint between two
-# neighbouring ones, is a whole number of it.
-UNIT_EXPONENT = -1075
 
 
 def bits_of(v):
@@ -40,60 +40,6 @@ def shown(bits):
     return f"{bits:016x} ({from_bits(bits):.17g})"
 
 
-def exact(a, b):
-    """The double nearest to sqrt(a*a + b*b), ties to even, from integers only."""
-    if math.isinf(a) or math.isinf(b):
-        return math.inf
-    if math.isnan(a) or math.isnan(b):
-        return math.nan
-    # Each side is m * 2^e; the square of the diagonal is n * 4^low.
-    sides = [abs(v).as_integer_ratio() for v in (a, b)]
-    exponents = [1 - denominator.bit_length() for _, denominator in sides]
-    low = min(exponents)
-    n = sum(m * m << 2 * (e - low) for (m, _), e in zip(sides, exponents))
-    if n == 0:
-        return 0.0
-    # The diagonal is in [2^top, 2^(top+1)), where the doubles are 2^q apart.
-    top = (n.bit_length() - 1) // 2 + low
-    q = max(top - 52, -1074)
-    # r: the diagonal in units of 2^q, rounded down; then one more if the
-    # diagonal is above the midpoint (r + 1/2) * 2^q, or at it with r odd.
-    r = math.isqrt(n << 2 * (low - q)) if low >= q else math.isqrt(n) >> (q - low)
-    square, midpoint = n, (2 * r + 1) ** 2  # n * 4^low against midpoint * 4^(q-1)
-    if low >= q - 1:
-        square <<= 2 * (low - q + 1)
-    else:
-        midpoint <<= 2 * (q - 1 - low)
-    r += square > midpoint or (square == midpoint and r % 2 == 1)
-    return math.inf if r.bit_length() + q > 1024 else math.ldexp(r, q)
-
-
-def double(n):
-    """The double that is n units (2^UNIT_EXPONENT)."""
-    shift = max(n.bit_length() - 53, 0)
-    assert n % (1 << shift) == 0, "not a double"
-    return math.ldexp(n >> shift, shift + UNIT_EXPONENT)
-
-
-def units(v):
-    numerator, denominator = v.as_integer_ratio()
-    return numerator << -UNIT_EXPONENT >> denominator.bit_length() - 1
-
-
-def spacing(n):
-    """The distance, in units, from the double n units to the next one up."""
-    return max(2, 1 << max(0, n.bit_length() - 53))
-
-
-def midpoints_around(n, count):
-    """The midpoints between the doubles from count below n units to count above it (n a double)."""
-    doubles = [n]
-    for _ in range(count):
-        doubles.append(doubles[-1] + spacing(doubles[-1]))
-        doubles.insert(0, doubles[0] - spacing(doubles[0] - 1))
-    return [(low + high) // 2 for low, high in zip(doubles, doubles[1:])]
-
-
 def estimate(a, b):
     """The program's first guess: the square root of the rounded sum of the squares, scaled to fit."""
     longer = max(abs(a), abs(b))
@@ -102,31 +48,14 @@ def estimate(a, b):
     return math.sqrt(a * a + b * b) / scale
 
 
-def sides_near(middle, rng, above, short=0, keep=lambda a, b: True):
+def sides_near(middle, rng, above, short=None, keep=lambda a, b: True):
     """Sides whose exact diagonal is the closest found to middle units, just above or below it.
 
     With short, one side is about 2^-short of the other. Only sides that keep
     takes are taken; None if there are none.
     """
-    square = middle * middle
-    best = None
-    for _ in range(TRIES):
-        if short:
-            a = rng.randrange(middle >> (short + 1), middle >> short)
-        else:
-            a = rng.randrange(middle // 8, middle * 3 // 4)
-        a -= a % spacing(a)
-        root = math.isqrt(square - a * a)
-        root -= root % spacing(root)
-        for b in (root, root + spacing(root)):
-            miss = a * a + b * b - square  # the sign of the diagonal's distance from middle
-            if a > 0 and miss != 0 and (miss > 0) == above and (best is None or abs(miss) < abs(best[0])) \
-                    and keep(double(a), double(b)):
-                best = (miss, a, b)
-    if best is None:
-        return None
-    _, a, b = best
-    return (double(a), double(b)) if rng.random() < 0.5 else (double(b), double(a))
+    sides = exact.sides_near(middle, rng, above, TRIES, short, lambda a, b: keep(double(a), double(b)))
+    return None if sides is None else (double(sides[0]), double(sides[1]))
 
 
 def tie(rng):
@@ -187,7 +116,8 @@ def hard_cases():
         # diagonal on the other: the search crosses it.
         for above in (False, True):
             crossing = sides_near(midpoints_around(units(2.0 ** power), 1)[0], rng, above,
-                                  keep=lambda a, b, edge=2.0 ** power: (estimate(a, b) < edge) != (exact(a, b) < edge))
+                                  keep=lambda a, b, edge=2.0 ** power:
+                                  (estimate(a, b) < edge) != (exact.diagonal(a, b) < edge))
             if crossing is not None:
                 cases.append((f"the first guess and the diagonal on either side of 2^{power}", *crossing))
 
@@ -258,7 +188,7 @@ def guessed_cases(cases, rng):
     guessed = []
     for name, a, b in cases:
         x = max(abs(a), abs(b))
-        result = bits_of(exact(a, b))
+        result = bits_of(exact.diagonal(a, b))
         if not 0 < x < math.inf or math.isnan(a) or math.isnan(b):
             guesses = [("any", rng.randrange(2 ** 64))]
         else:
@@ -324,7 +254,7 @@ class Diagonal(harness.TestCase):
             if actual is None:
                 wrong.append(f"no answer from here on: {self.why}")
                 break
-            expected = bits_of(exact(case[1], case[2]))
+            expected = bits_of(exact.diagonal(case[1], case[2]))
             if actual != expected and not (math.isnan(from_bits(expected)) and math.isnan(from_bits(actual))):
                 wrong.append(f"{described(case)}:\n    expected {shown(expected)}\n    actual   {shown(actual)}")
         if wrong:

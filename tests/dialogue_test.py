@@ -1,13 +1,18 @@
 """The dialogue through pipes: input bytes in, exact output, error and status out."""
 
+import math
 import os
+import random
 import re
 import subprocess
 import threading
 import time
 import unittest
+from fractions import Fraction
 
+import exact
 import harness
+from exact import UNIT, nearest, spacing, units
 from harness import PROMPT_1, PROMPT_2, report
 
 try:
@@ -367,55 +372,23 @@ class Dialogue(harness.TestCase):
 #
 # A platform's hypot, or x87 arithmetic rounding twice, errs where the exact
 # value lies close to the midpoint between two doubles. Each row's report is
-# worked out here from exact values: the sides as strtod reads them, then the
-# area, perimeter and diagonal, each the double nearest to its exact value
-# (ties to even), written by Python's %g, which rounds correctly as C's does.
+# worked out from exact values, by the reference that the diagonal's own suite
+# checks against (exact.py): the sides as strtod reads them, then the area,
+# perimeter and diagonal, each the double nearest to its exact value (ties to
+# even), written by Python's %g, which rounds correctly as C's does.
 # Random sides almost never land near a midpoint, so rows are built to: for a
 # boundary between two six-digit numbers, the doubles on either side of it
 # print differently, and sides are sought whose exact diagonal is closest to
 # the midpoint between those doubles, or is that midpoint.
 
-import itertools
-import math
-import random
-from fractions import Fraction
-
-# Half the smallest subnormal: every double, and the midpoint between two
-# neighbouring ones, is a whole number of it.
-UNIT = Fraction(1, 2 ** 1075)
 TRIES = 2000  # sides tried for each midpoint
-
-
-def nearest(value, root=False):
-    """The double nearest to a non-negative Fraction, or to its square root; ties to even."""
-    if value == 0:
-        return 0.0
-    e = value.numerator.bit_length() - value.denominator.bit_length()
-    if value < Fraction(2) ** e:
-        e -= 1  # now 2^e <= value < 2^(e+1)
-    if root:
-        e //= 2
-    q = max(e - 52, -1074)  # the spacing of the doubles there is 2^q
-    scaled = value / Fraction(2) ** (2 * q if root else q)
-    if root:
-        whole = math.isqrt(scaled.numerator // scaled.denominator)
-        half = Fraction(2 * whole + 1, 2) ** 2
-        n = whole + (scaled > half or (scaled == half and whole % 2 == 1))
-    else:
-        n = round(scaled)  # a Fraction rounds its ties to even
-    return math.inf if n.bit_length() + q > 1024 else math.ldexp(n, q)
 
 
 def exact_report(a_text, b_text):
     a, b = (nearest(Fraction(text.decode())) for text in (a_text, b_text))
     exact_a, exact_b = Fraction(a), Fraction(b)
     return report(*(b"%g" % v for v in (
-        a, b, nearest(exact_a * exact_b), nearest(2 * (exact_a + exact_b)),
-        nearest(exact_a * exact_a + exact_b * exact_b, root=True))))
-
-
-def units(v):
-    return int(Fraction(v) / UNIT)
+        a, b, nearest(exact_a * exact_b), nearest(2 * (exact_a + exact_b)), exact.diagonal(a, b))))
 
 
 def typed(n):
@@ -423,11 +396,6 @@ def typed(n):
     text = repr(float(n * UNIT)).encode()
     assert units(nearest(Fraction(text.decode()))) == n
     return text
-
-
-def spacing(n):
-    """The distance, in UNIT, between the doubles around n UNIT."""
-    return max(2, 1 << max(0, n.bit_length() - 53))
 
 
 def around(boundary):
@@ -457,83 +425,21 @@ def closest_sides(middle, seed, above, short=False, keep=lambda a, b: True):
     shortest that still moves it by half the spacing of the doubles there.
     Only sides that keep accepts are taken.
     """
-    rng = random.Random(seed)
-    square = middle * middle
-    best = None
-    for _ in range(TRIES):
-        if short:
-            shift = rng.randrange(3, 27)
-            a = rng.randrange(middle >> (shift + 1), middle >> shift)
-        else:
-            a = rng.randrange(middle // 8, middle * 3 // 4)
-        a -= a % spacing(a)
-        root = math.isqrt(square - a * a)
-        for b in (root - root % spacing(root), root - root % spacing(root) + spacing(root)):
-            miss = a * a + b * b - square  # has the sign of the diagonal's distance from middle
-            if miss != 0 and (miss > 0) == above and (best is None or abs(miss) < abs(best[0])) and keep(a, b):
-                best = (miss, a, b)
-    miss, a, b = best
+    a, b = exact.sides_near(middle, random.Random(seed), above, TRIES, range(3, 27) if short else None, keep)
+    miss = a * a + b * b - middle * middle
     # Within 1/256 of the spacing of the doubles there (the diagonal's
     # distance from middle is miss / (diagonal + middle)).
     assert abs(miss) * 256 < 2 * middle * spacing(middle)
-    return (a, b) if rng.random() < 0.5 else (b, a)
-
-
-def is_prime(n):
-    bases = (2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37)  # enough below 3 * 10^24
-    if n in bases:
-        return True
-    if n < 2 or any(n % p == 0 for p in bases):
-        return False
-    odd, twos = n - 1, 0
-    while odd % 2 == 0:
-        odd, twos = odd // 2, twos + 1
-    for base in bases:
-        x = pow(base, odd, n)
-        for _ in range(twos):
-            if x in (1, n - 1):
-                break
-            x = x * x % n
-        else:
-            return False
-    return True
-
-
-def prime_factors(n):
-    """By Pollard's rho, for the odd numbers of 54 bits that these are."""
-    if n == 1:
-        return []
-    if is_prime(n):
-        return [n]
-    for c in itertools.count(1):
-        x = y = 2
-        found = 1
-        while found == 1:
-            x = (x * x + c) % n
-            y = ((y * y + c) ** 2 + c) % n
-            found = math.gcd(x - y, n)
-        if found != n:
-            return prime_factors(found) + prime_factors(n // found)
-
-
-def two_squares(p):
-    """s, t with s^2 + t^2 = p, a prime 1 mod 4 (Hermite and Serret)."""
-    non_residue = next(c for c in itertools.count(2) if pow(c, (p - 1) // 2, p) == p - 1)
-    r, s = p, pow(non_residue, (p - 1) // 4, p)
-    while s * s > p:
-        r, s = s, r % s
-    t = math.isqrt(p - s * s)
-    assert s * s + t * t == p
-    return s, t
+    return a, b
 
 
 def tied_sides(seed, even_above):
     """Sides whose exact diagonal is the midpoint between two doubles that print differently.
 
-    With the midpoint M * 2^j, M odd of 54 bits, the sides are r(s^2 - t^2) and
-    2rst times 2^j, for M = r * p and p = s^2 + t^2 a prime; the odd one fits
-    in 53 bits for some M. The even one of the two doubles is the nearer below
-    when M is 1 mod 4, above when it is 3.
+    With the midpoint M * 2^j, M odd of 54 bits, the sides are whole sides
+    whose diagonal is M, times 2^j; the odd one fits in 53 bits for some M.
+    The even one of the two doubles is the nearer below when M is 1 mod 4,
+    above when it is 3.
     """
     rng = random.Random(seed)
     while True:
@@ -542,13 +448,9 @@ def tied_sides(seed, even_above):
         m = (low + high) // 2 // half_step
         if m % 4 != (3 if even_above else 1):
             continue
-        p = next((p for p in prime_factors(m) if p % 4 == 1), None)
-        if p is None:
-            continue
-        s, t = two_squares(p)
-        odd, even = m // p * abs(s * s - t * t), m // p * 2 * s * t
-        if odd < 2 ** 53:
-            return odd * half_step, even * half_step
+        sides = exact.legs(m)
+        if sides is not None and sides[0] < 2 ** 53:
+            return sides[0] * half_step, sides[1] * half_step
 
 
 def midpoint_rows():
