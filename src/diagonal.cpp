@@ -18,14 +18,15 @@
 // x and at most sqrt(2) times x, so the result is between x and 2x, and the
 // search tries nothing outside, whatever its guess (bits outside, a NaN's or a
 // negative's among them, start it at the nearer end): that keeps every
-// comparison within against()'s bounds. It tries the guess and the next
-// double towards the result, then halves what is left: 55 tries at most. The
-// guess, the square root of the rounded sum of the squares (scaled by a power
-// of two so that nothing overflows), is at most one double from the result:
-// the rounded squares and sum leave their root less than an ulp from the
-// diagonal, and its own rounding adds at most half an ulp. So two tries are
-// enough with IEEE sqrt, with x87's excess precision or a fused multiply-add
-// too; an approximate sqrt (-ffast-math) costs tries, never the result.
+// comparison within against()'s bounds. It tries the guess, then steps
+// towards the result, 1, 2, 4, ... doubles past the last try, until a try is
+// the result or past it, then halves what is left: from a guess d doubles
+// off, at most 2 * ceil(log2(d + 1)) tries, and at most 104 from any guess.
+// The first guess, the square root of the rounded sum of the squares (scaled
+// by a power of two so that nothing overflows), takes 1 or 2 tries rounding
+// to nearest and at most 4 in the other rounding modes, in every case that
+// the tests try, on every target, with x87's excess precision or a fused
+// multiply-add too. Built with -ffast-math, the search gives wrong results.
 //
 // Subnormal results are found on their own grid, with no second rounding as
 // a scaled result is brought back. There are no ties there (S is a whole
@@ -35,6 +36,7 @@
 // double on (a tie there goes to 2^1024, the even one).
 
 #include "diagonal.hpp"
+#include "diagonal_search.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -154,42 +156,59 @@ static u64 estimate(double a, double b) {
     return scale < 1 ? bits_of(root) + (u64{600} << 52) : bits_of(root / scale);
 }
 
-static double diagonal_from(double a, double b, u64 guess) {
-    if (std::isinf(a) || std::isinf(b)) return std::numeric_limits<double>::infinity();
-    if (std::isnan(a) || std::isnan(b)) return a + b;
+// Where the result lies from the candidate with the bits k: above it (1),
+// below it (-1), or at it (0).
+static int side_of(Binary x, Binary y, u64 k) {
+    const Binary c = decode(k);
+    const int above = against(x, y, 2 * c.m + 1, c.e - 1);
+    if (above > 0 || (above == 0 && (c.m & 1) != 0)) return 1;
+    // Below the lowest double of a binade the grid is half as fine.
+    const bool binade_bottom = c.m == bit(52) && c.e > -1074;
+    const int under = binade_bottom ? against(x, y, 4 * c.m - 1, c.e - 2) : against(x, y, 2 * c.m - 1, c.e - 1);
+    return under < 0 || (under == 0 && (c.m & 1) != 0) ? -1 : 0;
+}
+
+static DiagonalSearch search(double a, double b, u64 guess) {
+    if (std::isinf(a) || std::isinf(b)) return {std::numeric_limits<double>::infinity(), 0};
+    if (std::isnan(a) || std::isnan(b)) return {a + b, 0};
     a = std::fabs(a);
     b = std::fabs(b);
     const double x = a < b ? b : a;
     const double y = a < b ? a : b;
-    if (y == 0) return x;
+    if (y == 0) return {x, 0};
 
     const Binary xb = decode(bits_of(x));
     const Binary yb = decode(bits_of(y));
     u64 low = bits_of(x);
     u64 high = low + bit(52);  // 2x, or above it for a subnormal x
     u64 k = std::clamp(guess, low, high);
-    for (bool first = true;; first = false) {
-        const Binary c = decode(k);
-        const int above = against(xb, yb, 2 * c.m + 1, c.e - 1);
-        const bool up = above > 0 || (above == 0 && (c.m & 1) != 0);
-        bool down = false;
-        if (!up) {
-            // Below the lowest double of a binade the grid is half as fine.
-            const bool binade_bottom = c.m == bit(52) && c.e > -1074;
-            const int under =
-                binade_bottom ? against(xb, yb, 4 * c.m - 1, c.e - 2) : against(xb, yb, 2 * c.m - 1, c.e - 1);
-            down = under < 0 || (under == 0 && (c.m & 1) != 0);
-        }
-        if (!up && !down) return k < infinity_bits ? from_bits(k) : std::numeric_limits<double>::infinity();
-        if (up) {
+    // The result is in [low, high]. Until a try is past it, each try steps
+    // the way of the first, twice as far past the last try as the one before.
+    int way = 0;
+    bool bracketed = false;
+    u64 step = 1;
+    for (int tries = 1;; ++tries) {
+        const int side = side_of(xb, yb, k);
+        if (side == 0) return {k < infinity_bits ? from_bits(k) : std::numeric_limits<double>::infinity(), tries};
+        if (side > 0) {
             low = k + 1;
         } else {
             high = k - 1;
         }
-        k = first ? (up ? low : high) : low + (high - low) / 2;
+        if (way == 0) way = side;
+        bracketed = bracketed || side != way;
+        if (bracketed) {
+            k = low + (high - low) / 2;
+            continue;
+        }
+        const u64 reach = std::min(step - 1, high - low);
+        k = way > 0 ? low + reach : high - reach;
+        step *= 2;
     }
 }
 
-double diagonal(double a, double b) { return diagonal_from(a, b, estimate(a, b)); }
+double diagonal(double a, double b) { return search(a, b, estimate(a, b)).diagonal; }
 
-double diagonal_from_guess(double a, double b, double guess) { return diagonal_from(a, b, bits_of(guess)); }
+DiagonalSearch diagonal_searched(double a, double b) { return search(a, b, estimate(a, b)); }
+
+DiagonalSearch diagonal_from_guess(double a, double b, double guess) { return search(a, b, bits_of(guess)); }

@@ -25,6 +25,12 @@ from exact import double, midpoints_around, spacing, units
 # has not answered everything by then is in a search that never ends.
 HANG = 120
 TRIES = 200  # sides tried for each diagonal aimed at
+# The driver's rounding modes, by the letter it takes for each.
+MODES = {"n": "to nearest", "u": "upward", "d": "downward", "z": "toward zero"}
+# The most tries that the search takes from the program's own first guess,
+# in each rounding mode, and from any guess at all.
+FIRST_GUESS = {"n": 2, "u": 4, "d": 4, "z": 4}
+ANY_GUESS = 104
 LARGEST = 1.7976931348623157e308
 
 
@@ -199,6 +205,10 @@ def guessed_cases(cases, rng):
             guesses += [(name, bits_of(v)) for name, v in (("0", 0.0), ("-0", -0.0), ("infinity", math.inf),
                                                            ("NaN", math.nan), ("the largest double", LARGEST))]
             guesses += [("the result's negative", result | 2 ** 63), ("any", rng.randrange(2 ** 64))]
+            # Further off, each by as many doubles as the search steps over
+            # before it turns, and one more.
+            guesses += [(f"{sign * step:+d} from the result", result + sign * step)
+                        for n in (4, 12, 30, 50) for step in (2 ** n - 1, 2 ** n) for sign in (-1, 1)]
         guessed += [(f"{name}, from the guess {what}", a, b, guess % 2 ** 64) for what, guess in guesses]
     return guessed
 
@@ -208,10 +218,12 @@ def described(case):
     return f"{name}: {shown(bits_of(a))} and {shown(bits_of(b))}" + (f", guess {shown(guess[0])}" if guess else "")
 
 
-def run(cases):
-    """The driver's answers to the cases, in order, and why any are missing."""
-    stdin = b"".join(b"%016x %016x" % (bits_of(a), bits_of(b))
-                     + (b" %016x\n" % guess[0] if guess else b"\n") for _, a, b, *guess in cases)
+def run(parts):
+    """The driver's answers, its result's bits and its tries, to each part's cases in its rounding mode, in
+    order, and why any are missing."""
+    lines = [(mode, case) for mode, cases in parts for case in cases]
+    stdin = b"".join(b"%s %016x %016x" % (mode.encode(), bits_of(a), bits_of(b))
+                     + (b" %016x\n" % guess[0] if guess else b"\n") for mode, (_, a, b, *guess) in lines)
     process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, env=harness.ENV, start_new_session=not harness.NATIVE_WINDOWS)
     try:
@@ -226,14 +238,35 @@ def run(cases):
         harness.end_session(process)
         for stream in (process.stdin, process.stdout, process.stderr):
             stream.close()
-    answers = [int(line, 16) for line in harness.text(out).splitlines()]
+    answers = [(int(bits, 16), int(tries)) for bits, tries in (line.split() for line in harness.text(out).splitlines())]
     err = harness.text(err)
     why = None
-    if len(answers) < len(cases):
+    if len(answers) < len(lines):
+        mode, case = lines[len(answers)]
         why = (f"no answer in {HANG} s, a search that never ends" if hung else
-               f"the driver ended with {process.returncode}") + f", at {described(cases[len(answers)])}" \
+               f"the driver ended with {process.returncode}") + f", at {described(case)}, rounding {MODES[mode]}" \
             + (f", saying\n{err.decode(errors='replace')}" if err else "")
     return answers, why, process.returncode, err
+
+
+def target(a, b):
+    """The bits of the candidate that the search ends on: the diagonal's, or where it is beyond the largest
+    double, the nearest on the grid of the doubles carried on past it."""
+    result = exact.diagonal(a, b)
+    if result != math.inf or math.isinf(a) or math.isinf(b):
+        return bits_of(result)
+    return bits_of(exact.diagonal(a * 2.0 ** -64, b * 2.0 ** -64)) + (64 << 52)
+
+
+def most_tries(a, b, guess):
+    """The tries that the search may take from a guess (its bits): 1 at the result, 2 * ceil(log2(d + 1)) d
+    doubles from it, a guess outside [x, 2x] counted from the nearer end; 104 from any."""
+    x = max(abs(a), abs(b))
+    if not 0 < x < math.inf or math.isnan(a) or math.isnan(b):
+        return 0
+    low = bits_of(x)
+    d = abs(min(max(guess, low), low + 2 ** 52) - target(a, b))
+    return min(2 * d.bit_length() if d else 1, ANY_GUESS)  # ceil(log2(d + 1)) is d's length in bits
 
 
 class Diagonal(harness.TestCase):
@@ -241,35 +274,58 @@ class Diagonal(harness.TestCase):
     def setUpClass(cls):
         rng = random.Random(1815)
         hard, pairs = hard_cases(), random_cases()
-        cls.cases = {"hard": hard, "random": pairs,
-                     "guessed": guessed_cases(hard, rng) + guessed_cases(rng.sample(pairs, 300), rng)}
-        answers, cls.why, cls.returncode, cls.stderr = run([case for part in cls.cases.values() for case in part])
+        guessed = guessed_cases(hard, rng) + guessed_cases(rng.sample(pairs, 300), rng)
+        cls.parts = {("hard", "n"): hard, ("random", "n"): pairs, ("guessed", "n"): guessed}
+        for mode in "udz":
+            cls.parts.update({("hard", mode): hard, ("random", mode): pairs})
+        answers, cls.why, cls.returncode, cls.stderr = run([(mode, cases) for (_, mode), cases in cls.parts.items()])
         cls.answers = {}
-        for name, part in cls.cases.items():
-            cls.answers[name], answers = answers[:len(part)], answers[len(part):]
+        for part, cases in cls.parts.items():
+            cls.answers[part], answers = answers[:len(cases)], answers[len(cases):]
+        cls.expected = {}
 
-    def check(self, part):
+    def check(self, part, mode):
+        """Each answer the exact diagonal, found in no more tries than promised."""
         wrong = []
-        for case, actual in itertools.zip_longest(self.cases[part], self.answers[part]):
-            if actual is None:
+        slow = []
+        cases = self.parts[part, mode]
+        for case, answer in itertools.zip_longest(cases, self.answers[part, mode]):
+            if answer is None:
                 wrong.append(f"no answer from here on: {self.why}")
                 break
-            expected = bits_of(exact.diagonal(case[1], case[2]))
+            _, a, b, *guess = case
+            actual, tries = answer
+            if (a, b) not in self.expected:
+                self.expected[a, b] = bits_of(exact.diagonal(a, b))
+            expected = self.expected[a, b]
             if actual != expected and not (math.isnan(from_bits(expected)) and math.isnan(from_bits(actual))):
                 wrong.append(f"{described(case)}:\n    expected {shown(expected)}\n    actual   {shown(actual)}")
+            most = most_tries(a, b, guess[0]) if guess else FIRST_GUESS[mode]
+            if tries > most:
+                slow.append(f"{described(case)}: {tries} tries, at most {most}")
+        name = f"{len(cases)}, rounding {MODES[mode]}"
         if wrong:
-            self.fail(f"{len(wrong)} of {len(self.cases[part])} wrong:\n" + "\n".join(wrong[:40]) + ("\n..." if len(wrong) > 40 else ""))
+            self.fail(f"{len(wrong)} of {name} wrong:\n" + "\n".join(wrong[:40]) + ("\n..." if len(wrong) > 40 else ""))
+        if slow:
+            self.fail(f"{len(slow)} of {name} past their tries:\n" + "\n".join(slow[:40])
+                      + ("\n..." if len(slow) > 40 else ""))
         self.assertBytes(b"", self.stderr, "standard error")
         self.assertEqual(0, self.returncode)
 
     def test_hard_cases(self):
-        self.check("hard")
+        self.check("hard", "n")
 
     def test_random_pairs(self):
-        self.check("random")
+        self.check("random", "n")
 
     def test_any_guess(self):
-        self.check("guessed")
+        self.check("guessed", "n")
+
+    def test_other_rounding_modes(self):
+        for mode in "udz":
+            for part in ("hard", "random"):
+                with self.subTest(part, rounding=MODES[mode]):
+                    self.check(part, mode)
 
 
 if __name__ == "__main__":
