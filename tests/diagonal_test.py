@@ -303,7 +303,7 @@ class Diagonal(harness.TestCase):
             most = most_tries(a, b, guess[0]) if guess else FIRST_GUESS[mode]
             if tries > most:
                 slow.append(f"{described(case)}: {tries} tries, at most {most}")
-        name = f"{len(cases)}, rounding {MODES[mode]}"
+        name = f"{len(cases)} {part} cases, rounding {MODES[mode]},"
         if wrong:
             self.fail(f"{len(wrong)} of {name} wrong:\n" + "\n".join(wrong[:40]) + ("\n..." if len(wrong) > 40 else ""))
         if slow:
