@@ -93,6 +93,21 @@ if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS AND NOT EXISTS /usr/lib/${deb_multiarch}/libc.
                     "dpkg --add-architecture ${deb_architecture} && apt-get update && apt-get install "
                     "libc6:${deb_architecture} (or -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF, and no Depends)")
 endif()
+# Without dpkg-shlibdeps, the package depends on its architecture's C library
+# at the version that the compiler builds against (glibc's own macros), which
+# is at least what the program's symbols need.
+if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS AND NOT DEFINED CPACK_DEBIAN_PACKAGE_DEPENDS)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/glibc-version.cpp
+         "#include <features.h>\nglibc_version __GLIBC__ . __GLIBC_MINOR__\n")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${compile_flags} -E -P ${CMAKE_CURRENT_BINARY_DIR}/glibc-version.cpp
+        OUTPUT_VARIABLE glibc_version ERROR_QUIET)
+    if(NOT glibc_version MATCHES "glibc_version ([0-9]+) \\. ([0-9]+)")
+        message(FATAL_ERROR "No C library version from ${CMAKE_CXX_COMPILER}'s <features.h> for the .deb's Depends: "
+                            "give it with -D CPACK_DEBIAN_PACKAGE_DEPENDS='libc6 (>= 2.36)' or the like")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${CMAKE_MATCH_1}.${CMAKE_MATCH_2})")
+    message(STATUS "No dpkg-shlibdeps: the .deb depends on ${CPACK_DEBIAN_PACKAGE_DEPENDS}, the compiler's")
+endif()
 # Debian's i386 does not include SSE2, which the program computes with;
 # sse2-support refuses to install on a processor without it.
 if(needs_sse2)

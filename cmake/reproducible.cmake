@@ -102,6 +102,10 @@ function(remake package)
         # entries sorted, ar members dated SOURCE_DATE_EPOCH.
         require_program(DPKG_DEB dpkg-deb dpkg)
         execute_process(COMMAND ${DPKG_DEB} --raw-extract ${made} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+        installed_size(${tree} size)
+        file(READ ${tree}/DEBIAN/control control)
+        string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${size}\n" control "${control}")
+        file(WRITE ${tree}/DEBIAN/control "${control}")
         normalize(${tree})
         execute_process(COMMAND ${DPKG_DEB} --root-owner-group -Zgzip -z9 --build ${tree} ${remade}
                         OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -113,14 +117,43 @@ function(remake package)
     file(REMOVE_RECURSE ${scratch})
 endfunction()
 
+# The Installed-Size of a .deb's files, in KiB, by dpkg-gencontrol's rule:
+# each file's size rounded up to a whole KiB, and one for each folder, the top
+# one too. CPack adds up the sizes that the file system gives its folders
+# (4 KiB each on ext4, far less on tmpfs), so that its figure would change
+# with the file system of the build folder.
+function(installed_size tree out)
+    set(size 1)
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${tree} ${tree}/*)
+    list(FILTER entries EXCLUDE REGEX "^DEBIAN(/|$)")
+    list(TRANSFORM entries PREPEND ${tree}/)
+    foreach(entry IN LISTS entries)
+        if(IS_SYMLINK ${entry})
+            file(READ_SYMLINK ${entry} target)
+            string(LENGTH "${target}" bytes)
+        elseif(IS_DIRECTORY ${entry})
+            set(bytes 1)
+        else()
+            file(SIZE ${entry} bytes)
+        endif()
+        math(EXPR size "${size} + (${bytes} + 1023) / 1024")
+    endforeach()
+    set(${out} ${size} PARENT_SCOPE)
+endfunction()
+
 function(check_with_lintian package)
     find_program(LINTIAN lintian)
     if(NOT LINTIAN)
         message(STATUS "lintian is not installed, so the package is not checked: apt-get install lintian")
         return()
     endif()
-    # Every tag is shown; errors and warnings fail the package.
-    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-info --pedantic ${package}
+    # Every tag is shown; errors and warnings fail the package. A program
+    # that keeps its symbols was asked for (nostrip).
+    set(suppressed)
+    if(CPACK_PRAVOUGAONIK_NOSTRIP)
+        set(suppressed --suppress-tags unstripped-binary-or-object)
+    endif()
+    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-info --pedantic ${suppressed} ${package}
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "lintian finds errors or warnings in ${package}")

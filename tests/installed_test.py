@@ -353,16 +353,23 @@ class Packed(unittest.TestCase, PackedReproducibly):
         self.assertEqual(architecture, fields.get("Architecture"), "not the program's architecture")
         # Debian's i386 does not include SSE2, which the program computes with.
         self.assertEqual("sse2-support" if architecture == "i386" else None, fields.get("Pre-Depends"))
-        if configured("CPACK_DEBIAN_PACKAGE_SHLIBDEPS") in ("ON", "1", "TRUE"):
-            # From dpkg-shlibdeps, which read the C library of that architecture.
-            self.assertRegex(fields.get("Depends", ""), r"^libc6 \(>= [0-9.]+\)")
+        # From dpkg-shlibdeps, which read the C library of that architecture,
+        # or without it, the version of the C library built against.
+        self.assertRegex(fields.get("Depends", ""), r"^libc6 \(>= [0-9.]+\)")
+        # dpkg's rule: each file in whole KiB, and one for each folder,
+        # whatever the file system of the build folder gave them.
+        entries = self.archives.archives[f"{deb}: data.tar.gz"][0]
+        data = self.archives.files(f"{deb}: data.tar.gz")
+        size = sum(1 if entry.folder else -(-len(data[entry.name]) // 1024) for entry in entries)
+        self.assertEqual(str(size), fields.get("Installed-Size"))
 
     def test_package_holds_what_is_installed(self):
         files = package_files(self.archives, KIND)
         self.assertEqual(LAYOUTS[KIND], set(files))
         with tempfile.TemporaryDirectory() as installed:
-            # Stripped where CPack strips.
-            strip = ["--strip"] if KIND == "deb" else []
+            # Stripped where CPack strips: in a .deb, unless asked for nostrip.
+            nostrip = re.search(r"(^|[ \t,])nostrip([ \t,]|$)", os.environ.get("DEB_BUILD_OPTIONS", ""))
+            strip = ["--strip"] if KIND == "deb" and not nostrip else []
             subprocess.run([CMAKE, "--install", BUILD_TREE, "--prefix", installed, *strip],
                            check=True, stdout=subprocess.DEVNULL)
             for name in LAYOUTS[KIND]:
