@@ -5,7 +5,7 @@ find_program(GZIP_PROGRAM gzip REQUIRED)
 set(deb_dir ${CMAKE_CURRENT_BINARY_DIR}/deb)
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 
-set(CPACK_PACKAGE_CONTACT "the pravougaonik authors <pravougaonik@users.noreply.invalid>"
+set(CPACK_PACKAGE_CONTACT "${PRAVOUGAONIK_MAINTAINER}"
     CACHE STRING "The package's maintainer, as Debian's Maintainer field writes it")
 # The Debian revision of this version's packaging.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
@@ -23,10 +23,11 @@ add_custom_command(
     VERBATIM)
 add_custom_command(
     OUTPUT ${deb_dir}/changelog.Debian
-    COMMAND ${CMAKE_COMMAND} -D CHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -D OUTPUT=${deb_dir}/changelog.Debian
+    COMMAND ${CMAKE_COMMAND} -D FORMAT=debian -D CHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            -D OUTPUT=${deb_dir}/changelog.Debian
             -D PACKAGE=${PROJECT_NAME} -D VERSION=${PROJECT_VERSION} -D REVISION=${CPACK_DEBIAN_PACKAGE_RELEASE}
-            -D MAINTAINER=${CPACK_PACKAGE_CONTACT} -P ${scripts}/debian-changelog.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${scripts}/debian-changelog.cmake ${scripts}/changelog.cmake
+            -D MAINTAINER=${CPACK_PACKAGE_CONTACT} -P ${scripts}/package-changelog.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${scripts}/package-changelog.cmake ${scripts}/changelog.cmake
     VERBATIM)
 # The upstream changelog is changelog.gz, Debian's own changelog.Debian.gz.
 add_custom_command(
@@ -120,10 +121,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "area, perimeter and diagonal of a rectangle")
 # The extended description; CPack puts the summary above it and indents it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A small console program that asks for the two sides of a rectangle and
-reports the sides, the area, the perimeter and the diagonal, then waits for
-a key when it runs in a terminal. Its texts are in Serbian, in Latin script.
-A side is a number with a decimal point; a comma is refused.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PRAVOUGAONIK_DESCRIPTION}")
 # Directories and files as Debian has them, whatever the builder's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -110,8 +110,16 @@ function(remake package)
         execute_process(COMMAND ${DPKG_DEB} --root-owner-group -Zgzip -z9 --build ${tree} ${remade}
                         OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
         check_with_lintian(${remade})
+    elseif(name MATCHES "\\.rpm$")
+        # rpmbuild itself dates every file and the build SOURCE_DATE_EPOCH and
+        # names a fixed build host, as packaging/rpm asks of it.
+        file(COPY_FILE ${made} ${remade})
+        check_with_rpmlint(${remade})
     else()
-        message(FATAL_ERROR "No reproducible way to make ${name}")
+        # A generator that this script does not know makes its package its
+        # own way, which is left as it is.
+        message(STATUS "${name}: as CPack made it, not made again")
+        file(COPY_FILE ${made} ${remade})
     endif()
     file(RENAME ${remade} ${package})
     file(REMOVE_RECURSE ${scratch})
@@ -159,6 +167,23 @@ function(check_with_lintian package)
         message(FATAL_ERROR "lintian finds errors or warnings in ${package}")
     endif()
     message(STATUS "lintian: no error or warning")
+endfunction()
+
+function(check_with_rpmlint package)
+    find_program(RPMLINT rpmlint)
+    if(NOT RPMLINT)
+        message(STATUS "rpmlint is not installed, so the package is not checked: apt-get install rpmlint")
+        return()
+    endif()
+    # Errors and warnings fail the package; the exceptions, each with its
+    # reason, are in its settings.
+    execute_process(COMMAND ${RPMLINT} --strict --config ${CPACK_PRAVOUGAONIK_SOURCE_DIR}/packaging/rpm/rpmlint.toml
+                            ${package}
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "rpmlint finds errors or warnings in ${package}")
+    endif()
+    message(STATUS "rpmlint: no error or warning")
 endfunction()
 
 # .gitignore's patterns, as regular expressions for "/<path>/", a path
@@ -275,6 +300,20 @@ function(make_source_tarball output reason)
     endif()
 endfunction()
 
+# SHA256SUMS, beside the packages in their folder, as sha256sum writes it:
+# a line for each package there, in sorted order.
+function(write_sums folder)
+    file(GLOB packages RELATIVE ${folder}
+         ${folder}/*.tar.gz ${folder}/*.zip ${folder}/*.deb ${folder}/*.rpm ${folder}/*.msi)
+    list(SORT packages)
+    set(sums "")
+    foreach(package IN LISTS packages)
+        file(SHA256 ${folder}/${package} sum)
+        string(APPEND sums "${sum}  ${package}\n")
+    endforeach()
+    file(WRITE ${folder}/SHA256SUMS "${sums}")
+endfunction()
+
 if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
     # package_source: CPack's source generator has packed nothing.
     make_source_tarball(${CPACK_PACKAGE_FILES} reason)
@@ -282,14 +321,20 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         message(FATAL_ERROR "The source tarball is made by git archive, or from an unpacked source tarball, "
                             "but ${reason}.")
     endif()
+    write_sums(${CPACK_PACKAGE_DIRECTORY})
     return()
 endif()
 
+# Each package is put in its folder here, as CPack then puts it, so that the
+# sums name it.
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     remake(${package})
+    cmake_path(GET package FILENAME name)
+    file(COPY_FILE ${package} ${CPACK_PACKAGE_DIRECTORY}/${name})
 endforeach()
 
-if(CPACK_PRAVOUGAONIK_SOURCE_TARBALL)
+# Once, beside the Linux tarball, where CPack makes more than one package.
+if(CPACK_PRAVOUGAONIK_SOURCE_TARBALL AND CPACK_GENERATOR STREQUAL "TGZ")
     set(tarball ${CPACK_PACKAGE_DIRECTORY}/${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz)
     make_source_tarball(${tarball} reason)
     if(reason)
@@ -298,3 +343,4 @@ if(CPACK_PRAVOUGAONIK_SOURCE_TARBALL)
         message(STATUS "Source tarball: ${tarball}")
     endif()
 endif()
+write_sums(${CPACK_PACKAGE_DIRECTORY})
