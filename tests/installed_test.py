@@ -371,6 +371,8 @@ class Packed(unittest.TestCase, PackedReproducibly):
                 expected.append(f"pravougaonik-{VERSION}-{RPM_RELEASE}.{names[0]}.rpm")
         elif KIND == "zip":
             expected = [f"pravougaonik-{VERSION}-{names}.zip"]
+            if configured("CPACK_PRAVOUGAONIK_MSI_SOURCE"):
+                expected.append(f"pravougaonik-{VERSION}-{names}.msi")
         else:
             expected = [f"pravougaonik_{VERSION}-{DEBIAN_REVISION}_{names[1]}.deb"]
         self.assertEqual(sorted(expected + ["SHA256SUMS"]), packages)
