@@ -330,6 +330,12 @@ class Installed(unittest.TestCase):
             heading = text(files, MANUAL[KIND]).split(b"\n")[0]
             self.assertRegex(heading, rb'^\.TH PRAVOUGAONIK 1 \d{4}-\d\d-\d\d "pravougaonik %s" ' % re.escape(
                 VERSION.encode()))
+        # The copyright line as LICENSE has it, year and all.
+        with open(os.path.join(SOURCE, "LICENSE"), "rb") as file:
+            copyright = re.search(rb"^Copyright .*$", file.read(), re.M).group(0)
+        quoting = [MANUAL[KIND]] if KIND in MANUAL else ["README.txt"] if KIND == "zip" else []
+        for name in quoting:
+            self.assertIn(b'"' + copyright + b"; licenca MIT", text(files, name).replace(b'\\(dq "', b'"'), name)
         if KIND == "zip":
             title, rule = text(files, "README.txt").split(b"\n")[:2]
             self.assertEqual(b"pravougaonik " + VERSION.encode(), title)
@@ -589,6 +595,16 @@ class EditedText(unittest.TestCase, PackedReproducibly):
         result = self.cmake("-S", self.source, "-B", self.build, "-D", "BUILD_TESTING=OFF")
         self.assertNotEqual(0, result.returncode, "configured without an entry for 99.0.0")
         self.assertIn(b"add '## 99.0.0 - <YYYY-MM-DD>' at its top", re.sub(rb"\s+", b" ", result.stderr))
+
+    def test_another_year_than_the_licence_stops_the_configure(self):
+        def year(text):
+            changed, count = re.subn(rb"\nset\(PRAVOUGAONIK_COPYRIGHT_YEAR \d+\)", b"\nset(PRAVOUGAONIK_COPYRIGHT_YEAR 1999)", text)
+            self.assertEqual(1, count, "no PRAVOUGAONIK_COPYRIGHT_YEAR in CMakeLists.txt")
+            return changed
+        self.edit("CMakeLists.txt", year)
+        result = self.cmake("-S", self.source, "-B", self.build, "-D", "BUILD_TESTING=OFF")
+        self.assertNotEqual(0, result.returncode, "configured with another year than LICENSE's")
+        self.assertIn(b"write the same year in both", re.sub(rb"\s+", b" ", result.stderr))
 
     def test_edited_texts_are_in_the_next_package(self):
         configure = ["-S", self.source, "-B", self.build, "-G", self.cache("CMAKE_GENERATOR"), "-D", "BUILD_TESTING=OFF"]
