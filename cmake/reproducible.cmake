@@ -8,11 +8,14 @@
 # into its header. Whoever builds the same sources then makes the same
 # packages, byte for byte.
 #
-# The .deb is then checked by lintian, where it is installed. Beside the Linux
-# package, and for package_source in place of what CPack made, comes the source
-# tarball: the last commit's tracked files, as git archive gives them, or in an
-# unpacked source tarball, where there is no git, the files it holds, so that
-# it makes itself again.
+# The .deb is then checked by lintian, and the .rpm, which rpmbuild makes the
+# same way itself, by rpmlint, where each is installed; a package of any other
+# kind is left as it was made. Beside the zip comes the .msi, from the zip's
+# files. Beside the Linux package, and for package_source in place of what
+# CPack made, comes the source tarball: the last commit's tracked files, as
+# git archive gives them, or in an unpacked source tarball, where there is no
+# git, the files it holds, so that it makes itself again. Last, SHA256SUMS
+# names every package in the folder.
 
 cmake_minimum_required(VERSION 3.25)
 
