@@ -5,7 +5,7 @@ find_program(GZIP_PROGRAM gzip REQUIRED)
 set(deb_dir ${CMAKE_CURRENT_BINARY_DIR}/deb)
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
 
-set(CPACK_PACKAGE_CONTACT "the pravougaonik authors <pravougaonik@users.noreply.invalid>"
+set(CPACK_PACKAGE_CONTACT "${PRAVOUGAONIK_MAINTAINER}"
     CACHE STRING "The package's maintainer, as Debian's Maintainer field writes it")
 # The Debian revision of this version's packaging.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
@@ -23,10 +23,11 @@ add_custom_command(
     VERBATIM)
 add_custom_command(
     OUTPUT ${deb_dir}/changelog.Debian
-    COMMAND ${CMAKE_COMMAND} -D CHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -D OUTPUT=${deb_dir}/changelog.Debian
+    COMMAND ${CMAKE_COMMAND} -D FORMAT=debian -D CHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            -D OUTPUT=${deb_dir}/changelog.Debian
             -D PACKAGE=${PROJECT_NAME} -D VERSION=${PROJECT_VERSION} -D REVISION=${CPACK_DEBIAN_PACKAGE_RELEASE}
-            -D MAINTAINER=${CPACK_PACKAGE_CONTACT} -P ${scripts}/debian-changelog.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${scripts}/debian-changelog.cmake ${scripts}/changelog.cmake
+            -D MAINTAINER=${CPACK_PACKAGE_CONTACT} -P ${scripts}/package-changelog.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${scripts}/package-changelog.cmake ${scripts}/changelog.cmake
     VERBATIM)
 # The upstream changelog is changelog.gz, Debian's own changelog.Debian.gz.
 add_custom_command(
@@ -93,6 +94,21 @@ if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS AND NOT EXISTS /usr/lib/${deb_multiarch}/libc.
                     "dpkg --add-architecture ${deb_architecture} && apt-get update && apt-get install "
                     "libc6:${deb_architecture} (or -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF, and no Depends)")
 endif()
+# Without dpkg-shlibdeps, the package depends on its architecture's C library
+# at the version that the compiler builds against (glibc's own macros), which
+# is at least what the program's symbols need.
+if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS AND NOT DEFINED CPACK_DEBIAN_PACKAGE_DEPENDS)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/glibc-version.cpp
+         "#include <features.h>\nglibc_version __GLIBC__ . __GLIBC_MINOR__\n")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${compile_flags} -E -P ${CMAKE_CURRENT_BINARY_DIR}/glibc-version.cpp
+        OUTPUT_VARIABLE glibc_version ERROR_QUIET)
+    if(NOT glibc_version MATCHES "glibc_version ([0-9]+) \\. ([0-9]+)")
+        message(FATAL_ERROR "No C library version from ${CMAKE_CXX_COMPILER}'s <features.h> for the .deb's Depends: "
+                            "give it with -D CPACK_DEBIAN_PACKAGE_DEPENDS='libc6 (>= 2.36)' or the like")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${CMAKE_MATCH_1}.${CMAKE_MATCH_2})")
+    message(STATUS "No dpkg-shlibdeps: the .deb depends on ${CPACK_DEBIAN_PACKAGE_DEPENDS}, the compiler's")
+endif()
 # Debian's i386 does not include SSE2, which the program computes with;
 # sse2-support refuses to install on a processor without it.
 if(needs_sse2)
@@ -105,10 +121,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "area, perimeter and diagonal of a rectangle")
 # The extended description; CPack puts the summary above it and indents it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A small console program that asks for the two sides of a rectangle and
-reports the sides, the area, the perimeter and the diagonal, then waits for
-a key when it runs in a terminal. Its texts are in Serbian, in Latin script.
-A side is a number with a decimal point; a comma is refused.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PRAVOUGAONIK_DESCRIPTION}")
 # Directories and files as Debian has them, whatever the builder's umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

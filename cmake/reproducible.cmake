@@ -8,11 +8,14 @@
 # into its header. Whoever builds the same sources then makes the same
 # packages, byte for byte.
 #
-# The .deb is then checked by lintian, where it is installed. Beside the Linux
-# package, and for package_source in place of what CPack made, comes the source
-# tarball: the last commit's tracked files, as git archive gives them, or in an
-# unpacked source tarball, where there is no git, the files it holds, so that
-# it makes itself again.
+# The .deb is then checked by lintian, and the .rpm, which rpmbuild makes the
+# same way itself, by rpmlint, where each is installed; a package of any other
+# kind is left as it was made. Beside the zip comes the .msi, from the zip's
+# files. Beside the Linux package, and for package_source in place of what
+# CPack made, comes the source tarball: the last commit's tracked files, as
+# git archive gives them, or in an unpacked source tarball, where there is no
+# git, the files it holds, so that it makes itself again. Last, SHA256SUMS
+# names every package in the folder.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -96,21 +99,101 @@ function(remake package)
     elseif(name MATCHES "\\.zip$")
         file(ARCHIVE_EXTRACT INPUT ${made} DESTINATION ${tree})
         pack_zip(${tree} ${remade})
+        if(CPACK_PRAVOUGAONIK_MSI_SOURCE)
+            string(REGEX REPLACE "\\.zip$" ".msi" msi "${name}")
+            make_msi(${tree}/${CPACK_PACKAGE_FILE_NAME} ${CPACK_PACKAGE_DIRECTORY}/${msi})
+        endif()
     elseif(name MATCHES "\\.deb$")
         # The files and the control files as CPack made them (the library
         # dependencies, the sums), packed again by dpkg-deb: owners root,
         # entries sorted, ar members dated SOURCE_DATE_EPOCH.
         require_program(DPKG_DEB dpkg-deb dpkg)
         execute_process(COMMAND ${DPKG_DEB} --raw-extract ${made} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+        installed_size(${tree} size)
+        file(READ ${tree}/DEBIAN/control control)
+        string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${size}\n" control "${control}")
+        file(WRITE ${tree}/DEBIAN/control "${control}")
         normalize(${tree})
         execute_process(COMMAND ${DPKG_DEB} --root-owner-group -Zgzip -z9 --build ${tree} ${remade}
                         OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
         check_with_lintian(${remade})
+    elseif(name MATCHES "\\.rpm$")
+        # rpmbuild itself dates every file and the build SOURCE_DATE_EPOCH and
+        # names a fixed build host, as packaging/rpm asks of it.
+        file(COPY_FILE ${made} ${remade})
+        check_with_rpmlint(${remade})
     else()
-        message(FATAL_ERROR "No reproducible way to make ${name}")
+        # A generator that this script does not know makes its package its
+        # own way, which is left as it is.
+        message(STATUS "${name}: as CPack made it, not made again")
+        file(COPY_FILE ${made} ${remade})
     endif()
     file(RENAME ${remade} ${package})
     file(REMOVE_RECURSE ${scratch})
+endfunction()
+
+# The Installed-Size of a .deb's files, in KiB, by dpkg-gencontrol's rule:
+# each file's size rounded up to a whole KiB, and one for each folder, the top
+# one too. CPack adds up the sizes that the file system gives its folders
+# (4 KiB each on ext4, far less on tmpfs), so that its figure would change
+# with the file system of the build folder.
+function(installed_size tree out)
+    set(size 1)
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${tree} ${tree}/*)
+    list(FILTER entries EXCLUDE REGEX "^DEBIAN(/|$)")
+    list(TRANSFORM entries PREPEND ${tree}/)
+    foreach(entry IN LISTS entries)
+        if(IS_SYMLINK ${entry})
+            file(READ_SYMLINK ${entry} target)
+            string(LENGTH "${target}" bytes)
+        elseif(IS_DIRECTORY ${entry})
+            set(bytes 1)
+        else()
+            file(SIZE ${entry} bytes)
+        endif()
+        math(EXPR size "${size} + (${bytes} + 1023) / 1024")
+    endforeach()
+    set(${out} ${size} PARENT_SCOPE)
+endfunction()
+
+# The .msi, from the files of the zip. wixl writes the summary's times and
+# each file's time in the cabinet from the clock, and the summary's revision
+# number (the package code) at random: it runs at SOURCE_DATE_EPOCH, the
+# clock stopped there, and msibuild then writes the package code worked out
+# from the version, at that time too.
+function(make_msi files output)
+    set(folder ${scratch}/msi)
+    file(REMOVE_RECURSE ${folder})
+    file(MAKE_DIRECTORY ${folder})
+    file(COPY_FILE ${CPACK_PRAVOUGAONIK_MSI_SOURCE} ${folder}/pravougaonik.wxs)
+    file(COPY_FILE ${CPACK_PRAVOUGAONIK_MSI_ICON} ${folder}/pravougaonik.ico)
+    # wixl takes its files' names relative to the folder it runs in only, and
+    # the time of each from the file.
+    file(COPY ${files}/ DESTINATION ${folder}/files)
+    normalize(${folder}/files)
+    # faketime's clock stopped at SOURCE_DATE_EPOCH (which string(TIMESTAMP)
+    # gives, as it is set), the only one: under a faketime of the builder's,
+    # the two would add up.
+    string(TIMESTAMP stopped "%Y-%m-%d %H:%M:%S" UTC)
+    set(at_epoch ${CMAKE_COMMAND} -E env --unset=LD_PRELOAD --unset=FAKETIME TZ=UTC
+                 ${CPACK_PRAVOUGAONIK_FAKETIME} "${stopped}")
+    execute_process(
+        COMMAND ${at_epoch} ${CPACK_PRAVOUGAONIK_WIXL} --arch ${CPACK_PRAVOUGAONIK_MSI_ARCHITECTURE}
+                --define SourceDir=files --output made.msi pravougaonik.wxs
+        WORKING_DIRECTORY ${folder} COMMAND_ERROR_IS_FATAL ANY)
+    if(CPACK_PRAVOUGAONIK_MSI_ARCHITECTURE STREQUAL "x64")
+        set(template "x64;1033")
+    else()
+        set(template "Intel;1033")
+    endif()
+    execute_process(
+        COMMAND ${at_epoch} ${CPACK_PRAVOUGAONIK_MSIBUILD} ${folder}/made.msi
+                -s "${CPACK_PRAVOUGAONIK_MSI_SUBJECT}" "${CPACK_PRAVOUGAONIK_MSI_AUTHOR}" "${template}"
+                "{${CPACK_PRAVOUGAONIK_MSI_PACKAGE_CODE}}"
+        COMMAND_ERROR_IS_FATAL ANY)
+    file(RENAME ${folder}/made.msi ${output})
+    file(REMOVE_RECURSE ${folder})
+    message(STATUS "Installer: ${output}")
 endfunction()
 
 function(check_with_lintian package)
@@ -119,13 +202,35 @@ function(check_with_lintian package)
         message(STATUS "lintian is not installed, so the package is not checked: apt-get install lintian")
         return()
     endif()
-    # Every tag is shown; errors and warnings fail the package.
-    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-info --pedantic ${package}
+    # Every tag is shown; errors and warnings fail the package. A program
+    # that keeps its symbols was asked for (nostrip).
+    set(suppressed)
+    if(CPACK_PRAVOUGAONIK_NOSTRIP)
+        set(suppressed --suppress-tags unstripped-binary-or-object)
+    endif()
+    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-info --pedantic ${suppressed} ${package}
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "lintian finds errors or warnings in ${package}")
     endif()
     message(STATUS "lintian: no error or warning")
+endfunction()
+
+function(check_with_rpmlint package)
+    find_program(RPMLINT rpmlint)
+    if(NOT RPMLINT)
+        message(STATUS "rpmlint is not installed, so the package is not checked: apt-get install rpmlint")
+        return()
+    endif()
+    # Errors and warnings fail the package; the exceptions, each with its
+    # reason, are in its settings.
+    execute_process(COMMAND ${RPMLINT} --strict --config ${CPACK_PRAVOUGAONIK_SOURCE_DIR}/packaging/rpm/rpmlint.toml
+                            ${package}
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "rpmlint finds errors or warnings in ${package}")
+    endif()
+    message(STATUS "rpmlint: no error or warning")
 endfunction()
 
 # .gitignore's patterns, as regular expressions for "/<path>/", a path
@@ -242,6 +347,20 @@ function(make_source_tarball output reason)
     endif()
 endfunction()
 
+# SHA256SUMS, beside the packages in their folder, as sha256sum writes it:
+# a line for each package there, in sorted order.
+function(write_sums folder)
+    file(GLOB packages RELATIVE ${folder}
+         ${folder}/*.tar.gz ${folder}/*.zip ${folder}/*.deb ${folder}/*.rpm ${folder}/*.msi)
+    list(SORT packages)
+    set(sums "")
+    foreach(package IN LISTS packages)
+        file(SHA256 ${folder}/${package} sum)
+        string(APPEND sums "${sum}  ${package}\n")
+    endforeach()
+    file(WRITE ${folder}/SHA256SUMS "${sums}")
+endfunction()
+
 if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
     # package_source: CPack's source generator has packed nothing.
     make_source_tarball(${CPACK_PACKAGE_FILES} reason)
@@ -249,14 +368,20 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         message(FATAL_ERROR "The source tarball is made by git archive, or from an unpacked source tarball, "
                             "but ${reason}.")
     endif()
+    write_sums(${CPACK_PACKAGE_DIRECTORY})
     return()
 endif()
 
+# Each package is put in its folder here, as CPack then puts it, so that the
+# sums name it.
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     remake(${package})
+    cmake_path(GET package FILENAME name)
+    file(COPY_FILE ${package} ${CPACK_PACKAGE_DIRECTORY}/${name})
 endforeach()
 
-if(CPACK_PRAVOUGAONIK_SOURCE_TARBALL)
+# Once, beside the Linux tarball, where CPack makes more than one package.
+if(CPACK_PRAVOUGAONIK_SOURCE_TARBALL AND CPACK_GENERATOR STREQUAL "TGZ")
     set(tarball ${CPACK_PACKAGE_DIRECTORY}/${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz)
     make_source_tarball(${tarball} reason)
     if(reason)
@@ -265,3 +390,4 @@ if(CPACK_PRAVOUGAONIK_SOURCE_TARBALL)
         message(STATUS "Source tarball: ${tarball}")
     endif()
 endif()
+write_sums(${CPACK_PACKAGE_DIRECTORY})

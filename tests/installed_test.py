@@ -9,6 +9,7 @@ again.
 """
 
 import gzip
+import hashlib
 import io
 import os
 import re
@@ -39,7 +40,17 @@ LICENCE = {"tgz": "share/doc/pravougaonik/LICENSE", "deb": "share/doc/pravougaon
 CHANGELOG = {"tgz": "share/doc/pravougaonik/CHANGELOG.md", "deb": "share/doc/pravougaonik/changelog.gz",
              "zip": "CHANGELOG.txt"}
 MANUAL = {"tgz": "share/man/man1/pravougaonik.1", "deb": "share/man/man1/pravougaonik.1.gz"}
+# The .rpm beside a Linux tarball, as Fedora lays a package out: each file or
+# folder that it owns, under /usr, and the tarball's file that it holds, if
+# any (the manual page compressed).
+RPM_LAYOUT = {"bin/pravougaonik": "bin/pravougaonik", "share/man/man1/pravougaonik.1.gz": "share/man/man1/pravougaonik.1",
+              "share/doc/pravougaonik": None, "share/doc/pravougaonik/README.md": "share/doc/pravougaonik/README.md",
+              "share/doc/pravougaonik/CHANGELOG.md": "share/doc/pravougaonik/CHANGELOG.md",
+              "share/licenses/pravougaonik": None,
+              "share/licenses/pravougaonik/LICENSE": "share/doc/pravougaonik/LICENSE"}
+RPM_DOC, RPM_LICENCE = 2, 128  # rpm's file flags %doc and %license
 DEBIAN_REVISION = "1"
+RPM_RELEASE = "1"
 # A Linux package's name: the processor as Linux names it.
 LINUX_PACKAGE = r"-linux-[a-z0-9_]+\.tar\.gz$"
 # Each processor as its program's header gives it, (e_machine, 64-bit,
@@ -227,6 +238,24 @@ def package_files(archives, kind):
     raise AssertionError(f"no {kind} package among {list(archives.archives)}")
 
 
+def cpio_files(data):
+    """The files of a cpio archive in the "newc" format, which rpm2cpio
+    gives: {name: bytes}."""
+    files, at = {}, 0
+    while True:
+        if data[at:at + 6] != b"070701":
+            raise ValueError("not a newc cpio archive")
+        fields = [int(data[at + 6 + 8 * i:at + 14 + 8 * i], 16) for i in range(13)]
+        mode, size, name_size = fields[1], fields[6], fields[11]
+        name = data[at + 110:at + 110 + name_size - 1].decode()
+        at += -(-(110 + name_size) // 4) * 4
+        if name == "TRAILER!!!":
+            return files
+        if mode & 0o170000 == 0o100000:
+            files[re.sub(r"^\./", "", name)] = data[at:at + size]
+        at += -(-size // 4) * 4
+
+
 def text(files, name):
     """A text of a package, decompressed, with LF line ends."""
     data = files[name]
@@ -301,6 +330,12 @@ class Installed(unittest.TestCase):
             heading = text(files, MANUAL[KIND]).split(b"\n")[0]
             self.assertRegex(heading, rb'^\.TH PRAVOUGAONIK 1 \d{4}-\d\d-\d\d "pravougaonik %s" ' % re.escape(
                 VERSION.encode()))
+        # The copyright line as LICENSE has it, year and all.
+        with open(os.path.join(SOURCE, "LICENSE"), "rb") as file:
+            copyright = re.search(rb"^Copyright .*$", file.read(), re.M).group(0)
+        quoting = [MANUAL[KIND]] if KIND in MANUAL else ["README.txt"] if KIND == "zip" else []
+        for name in quoting:
+            self.assertIn(b'"' + copyright + b"; licenca MIT", text(files, name).replace(b'\\(dq "', b'"'), name)
         if KIND == "zip":
             title, rule = text(files, "README.txt").split(b"\n")[:2]
             self.assertEqual(b"pravougaonik " + VERSION.encode(), title)
@@ -338,11 +373,78 @@ class Packed(unittest.TestCase, PackedReproducibly):
             expected = [f"pravougaonik-{VERSION}-linux-{names[0]}.tar.gz"]
             if SourceTarball.made():
                 expected.append(f"pravougaonik-{VERSION}.tar.gz")
+            if "RPM" in configured("CPACK_GENERATOR").split(";"):
+                expected.append(f"pravougaonik-{VERSION}-{RPM_RELEASE}.{names[0]}.rpm")
         elif KIND == "zip":
             expected = [f"pravougaonik-{VERSION}-{names}.zip"]
+            if configured("CPACK_PRAVOUGAONIK_MSI_SOURCE"):
+                expected.append(f"pravougaonik-{VERSION}-{names}.msi")
         else:
             expected = [f"pravougaonik_{VERSION}-{DEBIAN_REVISION}_{names[1]}.deb"]
-        self.assertEqual(expected, packages)
+        self.assertEqual(sorted(expected + ["SHA256SUMS"]), packages)
+
+    def test_sums_name_each_package(self):
+        # As sha256sum writes them, in sorted order, and as it checks them.
+        packages = sorted(name for name in os.listdir(self.scratch.name)
+                          if name != "SHA256SUMS" and not name.startswith("_CPack"))
+        lines = []
+        for name in packages:
+            with open(os.path.join(self.scratch.name, name), "rb") as file:
+                lines.append(f"{hashlib.sha256(file.read()).hexdigest()}  {name}\n")
+        with open(os.path.join(self.scratch.name, "SHA256SUMS")) as file:
+            self.assertEqual("".join(lines), file.read())
+        if shutil.which("sha256sum"):
+            subprocess.run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=self.scratch.name,
+                           check=True, stdout=subprocess.DEVNULL)
+
+    def test_rpm(self):
+        rpms = [name for name in os.listdir(self.scratch.name) if name.endswith(".rpm")]
+        if not rpms:
+            self.skipTest("no .rpm made here")
+        (rpm,) = rpms
+        path = os.path.join(self.scratch.name, rpm)
+        tags = ["NAME", "VERSION", "RELEASE", "ARCH", "LICENSE", "BUILDTIME", "BUILDHOST"]
+        query = subprocess.run(["rpm", "-qp", "--queryformat", "\n".join(f"%{{{tag}}}" for tag in tags), path],
+                               check=True, capture_output=True).stdout.decode().split("\n")
+        self.assertEqual(["pravougaonik", VERSION, RPM_RELEASE, self.program_platform()[0], "MIT", str(EPOCH),
+                          "reproducible"], query)
+        # The files it owns, as root owns them, dated SOURCE_DATE_EPOCH, with
+        # the modes of the other packages; the texts marked as docs, the
+        # licence as the licence.
+        listing = subprocess.run(["rpm", "-qp", "--queryformat",
+                                  "[%{FILENAMES}\t%{FILEMODES:octal}\t%{FILEUSERNAME}:%{FILEGROUPNAME}\t%{FILEMTIMES}"
+                                  "\t%{FILEFLAGS}\n]", path], check=True, capture_output=True).stdout.decode()
+        owned = {}
+        for line in listing.splitlines():
+            name, mode, owner, when, flags = line.split("\t")
+            owned[name] = (int(mode, 8), owner, int(when), int(flags) & (RPM_DOC | RPM_LICENCE))
+        folder = lambda name: RPM_LAYOUT[name] is None
+        expected = {f"/usr/{name}": ((0o40755 if folder(name) else 0o100755 if name.startswith("bin/") else 0o100644),
+                                     "root:root", EPOCH,
+                                     RPM_LICENCE if "/licenses/" in name and not folder(name)
+                                     else RPM_DOC if name.startswith("share/") and not folder(name) else 0)
+                    for name in RPM_LAYOUT}
+        self.assertEqual(expected, owned)
+        # What it holds is what the tarball beside it holds, the program
+        # stripped.
+        payload = subprocess.run(["rpm2cpio", path], check=True, capture_output=True).stdout
+        files = cpio_files(payload)
+        tarball = package_files(self.archives, KIND)
+        with tempfile.TemporaryDirectory() as installed:
+            subprocess.run([CMAKE, "--install", BUILD_TREE, "--prefix", installed, "--strip"],
+                           check=True, stdout=subprocess.DEVNULL)
+            with open(os.path.join(installed, "bin", "pravougaonik"), "rb") as file:
+                tarball["bin/pravougaonik"] = file.read()
+        expected = {f"usr/{name}": tarball[source] for name, source in RPM_LAYOUT.items() if source}
+        self.assertEqual(set(expected), set(files))
+        for name, data in expected.items():
+            with self.subTest(file=name):
+                self.assertEqual(data, gzip.decompress(files[name]) if name.endswith(".gz") else files[name])
+                if name.endswith(".gz"):
+                    self.assertEqual([], gzip_header_problems(files[name]), "gzip header")
+        changelog = subprocess.run(["rpm", "-qp", "--changelog", path], check=True, capture_output=True).stdout
+        self.assertTrue(changelog.startswith(b"* "), changelog[:80])
+        self.assertIn(b" - %s-%s\n- " % (VERSION.encode(), RPM_RELEASE.encode()), changelog.split(b"\n\n")[0] + b"\n")
 
     def test_debian_control(self):
         if KIND != "deb":
@@ -353,16 +455,23 @@ class Packed(unittest.TestCase, PackedReproducibly):
         self.assertEqual(architecture, fields.get("Architecture"), "not the program's architecture")
         # Debian's i386 does not include SSE2, which the program computes with.
         self.assertEqual("sse2-support" if architecture == "i386" else None, fields.get("Pre-Depends"))
-        if configured("CPACK_DEBIAN_PACKAGE_SHLIBDEPS") in ("ON", "1", "TRUE"):
-            # From dpkg-shlibdeps, which read the C library of that architecture.
-            self.assertRegex(fields.get("Depends", ""), r"^libc6 \(>= [0-9.]+\)")
+        # From dpkg-shlibdeps, which read the C library of that architecture,
+        # or without it, the version of the C library built against.
+        self.assertRegex(fields.get("Depends", ""), r"^libc6 \(>= [0-9.]+\)")
+        # dpkg's rule: each file in whole KiB, and one for each folder,
+        # whatever the file system of the build folder gave them.
+        entries = self.archives.archives[f"{deb}: data.tar.gz"][0]
+        data = self.archives.files(f"{deb}: data.tar.gz")
+        size = sum(1 if entry.folder else -(-len(data[entry.name]) // 1024) for entry in entries)
+        self.assertEqual(str(size), fields.get("Installed-Size"))
 
     def test_package_holds_what_is_installed(self):
         files = package_files(self.archives, KIND)
         self.assertEqual(LAYOUTS[KIND], set(files))
         with tempfile.TemporaryDirectory() as installed:
-            # Stripped where CPack strips.
-            strip = ["--strip"] if KIND == "deb" else []
+            # Stripped where CPack strips: in a .deb, unless asked for nostrip.
+            nostrip = re.search(r"(^|[ \t,])nostrip([ \t,]|$)", os.environ.get("DEB_BUILD_OPTIONS", ""))
+            strip = ["--strip"] if KIND == "deb" and not nostrip else []
             subprocess.run([CMAKE, "--install", BUILD_TREE, "--prefix", installed, *strip],
                            check=True, stdout=subprocess.DEVNULL)
             for name in LAYOUTS[KIND]:
@@ -407,8 +516,9 @@ class SourceTarball(unittest.TestCase, PackedReproducibly):
             subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackSourceConfig.cmake"), "-B", scratch],
                            check=True, stdout=subprocess.DEVNULL)
             name = f"pravougaonik-{VERSION}.tar.gz"
-            self.assertEqual([name], [n for n in os.listdir(scratch) if not n.startswith("_CPack")],
-                             "package_source makes the tarball alone")
+            self.assertEqual(sorted([name, "SHA256SUMS"]), sorted(n for n in os.listdir(scratch)
+                                                                   if not n.startswith("_CPack")),
+                             "package_source makes the tarball alone, and its sum")
             archives = Archives(scratch, KIND)
         self.check_packed(archives, EPOCH)
         _, files = tar_entries(committed)
@@ -485,6 +595,16 @@ class EditedText(unittest.TestCase, PackedReproducibly):
         result = self.cmake("-S", self.source, "-B", self.build, "-D", "BUILD_TESTING=OFF")
         self.assertNotEqual(0, result.returncode, "configured without an entry for 99.0.0")
         self.assertIn(b"add '## 99.0.0 - <YYYY-MM-DD>' at its top", re.sub(rb"\s+", b" ", result.stderr))
+
+    def test_another_year_than_the_licence_stops_the_configure(self):
+        def year(text):
+            changed, count = re.subn(rb"\nset\(PRAVOUGAONIK_COPYRIGHT_YEAR \d+\)", b"\nset(PRAVOUGAONIK_COPYRIGHT_YEAR 1999)", text)
+            self.assertEqual(1, count, "no PRAVOUGAONIK_COPYRIGHT_YEAR in CMakeLists.txt")
+            return changed
+        self.edit("CMakeLists.txt", year)
+        result = self.cmake("-S", self.source, "-B", self.build, "-D", "BUILD_TESTING=OFF")
+        self.assertNotEqual(0, result.returncode, "configured with another year than LICENSE's")
+        self.assertIn(b"write the same year in both", re.sub(rb"\s+", b" ", result.stderr))
 
     def test_edited_texts_are_in_the_next_package(self):
         configure = ["-S", self.source, "-B", self.build, "-G", self.cache("CMAKE_GENERATOR"), "-D", "BUILD_TESTING=OFF"]
