@@ -5,6 +5,7 @@
 // Numbers are written with C's snprintf: iostreams would build a locale and
 // eight stream objects before main, several times the work of the rest.
 
+#include "console.hpp"
 #include "diagonal.hpp"
 #include "output.hpp"
 #include "side.hpp"

@@ -3,8 +3,8 @@
 
 #include "side.hpp"
 
+#include "console.hpp"
 #include "output.hpp"
-#include "wait.hpp"
 
 #include <cerrno>
 #include <cmath>
@@ -80,20 +80,29 @@ static int next_byte() {
     return c;
 }
 
-// Input saved as UTF-16 (little-endian, with its mark), as Windows PowerShell
-// 5.1 saves what is sent to a file, is read as its text; without the mark,
-// input is bytes.
-static bool utf16 = false;
 // What stands for a character beyond ASCII, which no number holds.
 static constexpr int not_ascii = 0x80;
 
-// The last character read: the blank that ended a word, the one that refused
-// it, or EOF (as before anything is read).
-static int last = EOF;
+// The reader of standard input: what one side's read leaves for the next, and
+// for the rest of the line.
+struct Reader {
+    // Nothing read yet, so that a byte-order mark may come.
+    bool at_start = true;
+    // Input saved as UTF-16 (little-endian, with its mark), as Windows
+    // PowerShell 5.1 saves what is sent to a file, is read as its text;
+    // without the mark, input is bytes.
+    bool utf16 = false;
+    // The last character read: the blank that ended a word, the one that
+    // refused it, or EOF (as before anything is read).
+    int last = EOF;
+    // The word being read, ended by a '\0' once it is whole.
+    char word[longest_side + 1] = {};
+};
+static Reader reader;
 
 static int next_char() {
     int c = next_byte();
-    if (utf16 && c != EOF) {
+    if (reader.utf16 && c != EOF) {
         const int high = next_byte();
         if (high == EOF && std::ferror(stdin) != 0) {
             c = EOF;
@@ -101,7 +110,7 @@ static int next_char() {
             c = not_ascii;  // half a character at the end is not ASCII either
         }
     }
-    last = c;
+    reader.last = c;
     return c;
 }
 
@@ -112,7 +121,7 @@ static bool skip_byte_order_mark(int& c) {
         if (next_char() != 0xBB || next_char() != 0xBF) return false;
     } else if (c == 0xFF) {
         if (next_char() != 0xFE) return false;
-        utf16 = true;
+        reader.utf16 = true;
     } else {
         return true;
     }
@@ -124,14 +133,12 @@ enum class Word { read, none, not_number, too_long, unreadable };
 
 // Reads the next word of standard input, up to a blank or the end, and stops
 // at its first character that cannot belong to a number.
-static Word next_word(char*& word) {
-    static char buffer[longest_side + 1];
+static Word next_word() {
     // The blank that ended the last word is the first of those before this one.
-    std::size_t blanks = is_blank(last) ? 1 : 0;
-    static bool at_start = true;
+    std::size_t blanks = is_blank(reader.last) ? 1 : 0;
     int c = next_char();
-    if (at_start && !skip_byte_order_mark(c)) return Word::not_number;
-    at_start = false;
+    if (reader.at_start && !skip_byte_order_mark(c)) return Word::not_number;
+    reader.at_start = false;
 
     for (; c != EOF && is_blank(c) && blanks < most_blanks; ++blanks) c = next_char();
     Place place = Place::start;
@@ -140,13 +147,12 @@ static Word next_word(char*& word) {
         place = next_place(place, c);
         if (place == Place::refused) return Word::not_number;
         if (length == longest_side) return Word::too_long;
-        buffer[length++] = static_cast<char>(c);
+        reader.word[length++] = static_cast<char>(c);
     }
     if (std::ferror(stdin) != 0) return Word::unreadable;
     if (length == 0) return Word::none;
     if (!is_whole_number(place)) return Word::not_number;
-    buffer[length] = '\0';
-    word = buffer;
+    reader.word[length] = '\0';
     return Word::read;
 }
 
@@ -158,8 +164,7 @@ static bool refuse(const char* side, const char* why) {
 }
 
 bool read_side(const char* side, double& value) {
-    char* word = nullptr;
-    switch (next_word(word)) {
+    switch (next_word()) {
     case Word::none:
         return refuse(side, "nije uneta.");
     case Word::not_number:
@@ -176,7 +181,7 @@ bool read_side(const char* side, double& value) {
         break;
     }
     // The word is all strtod reads, and it rounds correctly.
-    value = std::strtod(word, nullptr);
+    value = std::strtod(reader.word, nullptr);
     if (std::isinf(value)) return refuse(side, "je prevelika.");
     if (value < 0) return refuse(side, "ne moze biti negativna.");
     value = std::fabs(value);  // -0 is written as 0
@@ -184,5 +189,5 @@ bool read_side(const char* side, double& value) {
 }
 
 void skip_rest_of_line() {
-    while (last != '\n' && last != EOF) (void)next_char();
+    while (reader.last != '\n' && reader.last != EOF) (void)next_char();
 }
