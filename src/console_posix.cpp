@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
 
@@ -22,7 +23,13 @@ static bool wait_until(int descriptor, short events) {
     return polled > 0;
 }
 
-bool wait_for_input() { return wait_until(STDIN_FILENO, POLLIN); }
+long read_input(char* bytes, std::size_t size) {
+    ssize_t got = 0;
+    while ((got = read(STDIN_FILENO, bytes, size)) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+           wait_until(STDIN_FILENO, POLLIN)) {
+    }
+    return static_cast<long>(got);
+}
 
 // A terminal whose output is stopped (Ctrl+S), or a full pipe, that was left
 // non-blocking refuses a write until it can take more.
@@ -41,3 +48,7 @@ bool write_all(int descriptor, const char* text, std::size_t size) {
 }
 
 bool input_is_typed() { return isatty(STDIN_FILENO) != 0; }
+
+int typed_end_of_input() { return EOF; }
+
+bool ends_typed_line(int c) { return c == '\n' || c == '\r'; }

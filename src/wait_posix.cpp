@@ -153,16 +153,6 @@ static bool take_signals(Taken (&taken)[most_taken], std::size_t& count) {
     return all_set;
 }
 
-// Reads what the terminal sends, waiting for it even where the descriptor was
-// left non-blocking; 0 at the terminal's end, -1 if it cannot be read.
-static ssize_t read_keys(char* keys, std::size_t size) {
-    ssize_t got = 0;
-    while ((got = read(STDIN_FILENO, keys, size)) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-           wait_for_input()) {
-    }
-    return got;
-}
-
 bool wait_for_key() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 || !in_foreground() ||
         tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
@@ -193,7 +183,7 @@ bool wait_for_key() {
         prompt_shown = 1;
         write_prompt("");
         char keys[256];
-        ssize_t got = read_keys(keys, sizeof keys);
+        long got = read_input(keys, sizeof keys);
         // What arrives together with the first byte is the same key, or a
         // paste: read until the terminal is quiet, so that nothing is left for
         // the shell.
@@ -202,7 +192,7 @@ bool wait_for_key() {
             polled = poll(&input, 1, quiet_ms);
             if (polled < 0 && errno == EINTR) continue;
             if (polled <= 0) break;
-            got = read_keys(keys, sizeof keys);
+            got = read_input(keys, sizeof keys);
         }
     }
 

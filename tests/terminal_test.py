@@ -361,6 +361,38 @@ class TerminalWait(harness.TestCase):
                 file.seek(0)
                 self.assertBytes(written, file.read(), "the file")
 
+    def test_an_enter_that_sends_cr(self):
+        # Where the terminal leaves CR as it is and hands on each key at once
+        # (-icrnl -icanon, as bash's line editor leaves it while it reads its
+        # own line, for `setsid pravougaonik` typed there), CR ends the line
+        # too: the program ends after its report, and nothing typed next is
+        # taken from the shell.
+        termios = harness.termios
+        report = PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")
+        # name, report to a file or not, the terminal the controlling one, what is typed, the report's lines
+        for name, to_file, controlling, typed in [
+            ("not the controlling terminal, so no wait", False, False, b"3 4\r"),
+            ("not the controlling terminal, a long line's rest", False, False, b"3 4 " + b"x" * 1500 + b"\r"),
+            ("report to a file", True, True, b"3\r4\r"),
+        ]:
+            with self.subTest(name), tempfile.TemporaryFile() as file, \
+                    Terminal(stdout=file if to_file else None, controlling=controlling) as term:
+                mode = term.mode()
+                mode[0] &= ~termios.ICRNL
+                mode[3] &= ~termios.ICANON
+                termios.tcsetattr(term.slave, termios.TCSANOW, mode)
+                mode = term.mode()  # as the terminal gives it back, its VMIN and VTIME as numbers
+                if not to_file:
+                    term.expect(PROMPT_1)
+                term.send(typed)
+                self.assertEqual(0, term.finish())
+                self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+                self.assertEqual(mode, term.mode(), "terminal settings changed")
+                file.seek(0)
+                self.assertBytes(report if to_file else b"", file.read(), "the file")
+                if not to_file:
+                    self.assertTrue(term.screen().endswith(b"Program napravio: Brenvolt\r\n"), term.screen())
+
     def test_output_stopped_on_a_terminal_left_non_blocking(self):
         # Ctrl+S stops the terminal's output, so that a non-blocking write is
         # refused: the report waits for Ctrl+Q, and comes whole.
