@@ -79,16 +79,23 @@ JOB_CONTROL = [
      None, 128 + signal.SIGTERM, True, b"ls"),
 ]
 
-# name, lines typed, how the wait is ended (keys in one write, pieces written a
-# few milliseconds apart, or a signal), screen up to the wait, what follows it
-# on screen, exit status
+# The quiet after a key in which the wait takes what comes as part of it is
+# 50 ms; pieces sent further apart than this by a busy machine say nothing of
+# it, and the run is made again.
+LATE = 0.045
+
+# name, lines typed, how the wait is ended (keys in one write, pieces written
+# some milliseconds apart, or a signal), screen up to the wait, what follows
+# it on screen, exit status
 CASES = [
     ("a letter key", [b"3", b"4"], b"x", REPORTED, b"\r\n", 0),
     ("an arrow key, three bytes", [b"3", b"4"], b"\x1b[A", REPORTED, b"\r\n", 0),
-    ("an arrow key in three pieces, as over a slow link", [b"3", b"4"], [b"\x1b", b"[", b"A"],
+    ("an arrow key in three pieces, as over a slow link", [b"3", b"4"], ([b"\x1b", b"[", b"A"], 0.005),
+     REPORTED, b"\r\n", 0),
+    ("an arrow key in three pieces 30 ms apart, as over a slower link", [b"3", b"4"], ([b"\x1b", b"[", b"A"], 0.03),
      REPORTED, b"\r\n", 0),
     ("a function key, five bytes", [b"3", b"4"], b"\x1b[15~", REPORTED, b"\r\n", 0),
-    ("a paste of a few kilobytes", [b"3", b"4"], [b"echo pasted\n" * 150] * 2, REPORTED, b"\r\n", 0),
+    ("a paste of a few kilobytes", [b"3", b"4"], ([b"echo pasted\n" * 150] * 2, 0.005), REPORTED, b"\r\n", 0),
     ("Enter", [b"3", b"4"], b"\r", REPORTED, b"\r\n", 0),
     ("Ctrl+S, not taken for flow control", [b"3", b"4"], b"\x13", REPORTED, b"\r\n", 0),
     ("Ctrl+Q", [b"3", b"4"], b"\x11", REPORTED, b"\r\n", 0),
@@ -204,19 +211,34 @@ class TerminalWait(harness.TestCase):
 
     def test_wait_for_a_key(self):
         for name, lines, ending, screen, after, status in CASES:
-            with self.subTest(name), Terminal() as term:
-                self.reach_the_wait(term, lines)
-                self.assertBytes(screen, term.transcript, "screen before the key")
-
-                if isinstance(ending, bytes):
-                    term.send(ending)
-                elif isinstance(ending, list):
-                    for piece in ending:
-                        term.send(piece)
-                        time.sleep(0.005)
+            with self.subTest(name):
+                for _ in range(5):
+                    if self.end_the_wait(lines, ending, screen, after, status):
+                        break
                 else:
-                    term.process.send_signal(ending)
-                self.assert_ended(term, status, screen + after)
+                    self.fail(f"the pieces never went out less than {LATE} s apart")
+
+    def end_the_wait(self, lines, ending, screen, after, status):
+        """Reaches the wait and ends it as a row of CASES does; false where the pieces went out late."""
+        with Terminal() as term:
+            self.reach_the_wait(term, lines)
+            self.assertBytes(screen, term.transcript, "screen before the key")
+
+            if isinstance(ending, bytes):
+                term.send(ending)
+            elif isinstance(ending, tuple):
+                pieces, apart = ending
+                sent = []
+                for piece in pieces:
+                    sent.append(time.monotonic())
+                    term.send(piece)
+                    time.sleep(apart)
+                if any(later - earlier > LATE for earlier, later in zip(sent, sent[1:])):
+                    return False
+            else:
+                term.process.send_signal(ending)
+            self.assert_ended(term, status, screen + after)
+        return True
 
     def test_every_ending_signal_puts_the_terminal_back(self):
         # Under a shell that leaves the terminal as the job left it, as dash
@@ -307,6 +329,26 @@ class TerminalWait(harness.TestCase):
                     screen += b"\r\n"
                 mode = harness.line_editing_mode(term.mode_before) if shells_own_mode else None
                 self.assert_ended(term, status, screen, mode, left)
+
+    def test_job_control_on_a_terminal_left_non_blocking(self):
+        # There the wait waits in poll for the key, which a stop and fg
+        # interrupt, whatever SA_RESTART says: it goes on waiting, and leaves
+        # the flag as it found it.
+        with Terminal(argv=harness.job_shell(puts_mode_back=False)) as term:
+            os.set_blocking(term.slave, False)
+            self.reach_the_wait(term, [b"3", b"4"])
+            screen = REPORTED
+            for _ in range(2):
+                term.send(CTRL_Z)
+                screen += STOPPED
+                term.expect(screen)
+                term.send(b"fg\n")
+                screen += CONTINUED
+                term.expect(screen)
+                self.assert_still_waiting(term.process)
+            term.send(b"x")
+            self.assert_ended(term, 0, screen + b"\r\n")
+            self.assertFalse(os.get_blocking(term.slave), "the terminal was made blocking")
 
     def test_ctrl_z_without_job_control_keeps_waiting(self):
         # Here nobody could continue the program, so the system does not stop it.
