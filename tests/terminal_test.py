@@ -507,6 +507,15 @@ GRACE = 0.5
 PIECES_APART = 0.02
 
 
+SEE_PROMPT_1 = "see:" + PROMPT_1.decode()
+SEE_PAUSE = "see:" + PAUSE_PROMPT.decode()
+
+
+def windows_path(path):
+    """The path as a Windows program under wine names it."""
+    return "Z:" + path.replace("/", "\\")
+
+
 class WindowsConsole(harness.TestCase):
     """The program's own wait under Windows, at the console that wine gives it in a pseudo-terminal."""
 
@@ -603,6 +612,70 @@ class WindowsConsole(harness.TestCase):
                 self.assertEqual(1, term.screen().count(PROMPT_1), "the planted cmd.exe ran")
             self.assertEqual(["cmd.exe"], os.listdir(folder))
         return True
+
+    def drive(self, steps, start=None, folder=None):
+        """Runs the program, or start, under the tests' console driver, which takes the steps; returns what it says.
+
+        The driver shares the console with the program, writes key records
+        into it, and survives Ctrl+C itself, to say how the program ended
+        and whether the console's input mode is as before.
+        """
+        driver = os.path.join(os.path.dirname(harness.PROGRAM), "console_driver.exe")
+        self.assertTrue(os.path.exists(driver), "the build made no console driver")
+        with tempfile.TemporaryDirectory() as scratch:
+            result = os.path.join(scratch, "result.txt")
+            argv = harness.COMMAND[:-1] + [driver, windows_path(result), start or windows_path(harness.PROGRAM)]
+            with Terminal(argv=argv + steps, cwd=folder) as term:
+                self.assertEqual(0, term.finish())
+            with open(result) as said:
+                return said.read().strip()
+
+    def test_keys_at_the_wait_that_do_not_end_it(self):
+        # A key let go of (an Enter held past the grace time), or a double
+        # Enter inside it, does not end the wait; the next key does. The
+        # second Enter must come within the grace time, counted from before
+        # the prompt showed; where the machine sent it late, the run is made
+        # again.
+        # name, steps once the wait's prompt shows
+        for name, steps in [
+            ("a key let go of", ["sleep:500", "release"]),
+            ("Enter twice inside the grace time", ["sleep:100", "keys:\r", "sleep:100", "keys:\r", "by:280"]),
+        ]:
+            with self.subTest(name):
+                for _ in range(5):
+                    said = self.drive([SEE_PROMPT_1, "keys:3 4\r", SEE_PAUSE] + steps
+                                      + ["sleep:300", "waiting", "sleep:300", "keys:x"])
+                    if said != "late":
+                        break
+                self.assertEqual("status 0x00000000, mode kept", said)
+
+    def test_ctrl_c_ends_with_the_console_as_it_was(self):
+        # The whole status, as Windows gives it to the cmd or program that
+        # started this one, and the console's input mode as before.
+        for name, steps in [
+            ("at the first prompt", [SEE_PROMPT_1]),
+            ("at the second prompt", [SEE_PROMPT_1, "keys:3\r", "see:" + PROMPT_2.decode()]),
+            ("at the wait", [SEE_PROMPT_1, "keys:3 4\r", SEE_PAUSE]),
+        ]:
+            with self.subTest(name):
+                self.assertEqual("status 0xC000013A, mode kept", self.drive(steps + ["ctrl-c"]))
+
+    def test_ctrl_z_in_a_long_line_leaves_nothing_for_cmd(self):
+        # Ctrl+Z ends the input at the console, and the rest of its line,
+        # however long, is read and dropped with it, at either prompt or after
+        # the sides: cmd that started the program runs none of it.
+        tail = "x" * 5000 + " & echo PROCURELO > leak.txt\r"
+        # name, the line's start, what the program says of it
+        for name, line, said in [("at the first prompt", "\x1a", "Greska: prva stranica nije uneta."),
+                                 ("after the first side", "3 \x1a", "Greska: druga stranica nije uneta."),
+                                 ("after both sides", "3 4 \x1a", "Program napravio: Brenvolt")]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                shutil.copy(harness.PROGRAM, os.path.join(folder, "p.exe"))
+                ended = self.drive(["see:" + windows_path(folder) + ">", "keys:p.exe\r", SEE_PROMPT_1,
+                                   "keys:" + line + tail, "see:" + said, SEE_PAUSE, "sleep:500", "keys:x", "sleep:500",
+                                   "keys:exit\r"], start="C:\\windows\\system32\\cmd.exe", folder=folder)
+                self.assertEqual("status 0x00000000, mode kept", ended)
+                self.assertEqual(["p.exe"], os.listdir(folder))
 
     def test_ctrl_c_at_a_prompt(self):
         # Ctrl+C ends the program as Windows ends it, at a prompt as at the
