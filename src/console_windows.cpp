@@ -15,10 +15,11 @@ bool input_is_typed() {
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-// Past the C library, whose text mode ends the input at a byte 0x1A in a file
-// or a pipe; and at the console, where it takes Ctrl+Z for the end, it leaves
-// the rest of that line unread in the console beyond the 4,096 bytes it asks
-// for, for cmd to run. Windows has no non-blocking console or pipe to wait on.
+// Read past the C library: its text mode ends the input at a byte 0x1A in a
+// file or a pipe, and at the console, where it takes Ctrl+Z for the end, it
+// leaves the rest of that line beyond the 4,096 bytes it asks for in the
+// console, for cmd to run. Windows has no non-blocking console or pipe to
+// wait on.
 long read_input(char* bytes, std::size_t size) {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     const auto most = static_cast<DWORD>(size);

@@ -119,7 +119,8 @@ static int next_char() {
         if (other == EOF && reader.failed) {
             c = EOF;
         } else {
-            c = other == EOF || high != 0 || low >= not_ascii ? not_ascii : low;  // half a character is not ASCII either
+            // Half a character at the end is not ASCII either.
+            c = other == EOF || high != 0 || low >= not_ascii ? not_ascii : low;
         }
     }
     if (c != EOF && c == reader.typed_end) {
