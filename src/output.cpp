@@ -4,7 +4,7 @@
 
 #include "output.hpp"
 
-#include "wait.hpp"
+#include "console.hpp"
 
 #include <cstring>
 

@@ -5,6 +5,7 @@
 // Numbers are written with C's snprintf: iostreams would build a locale and
 // eight stream objects before main, several times the work of the rest.
 
+#include "console.hpp"
 #include "diagonal.hpp"
 #include "output.hpp"
 #include "side.hpp"
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     // shell or cmd that started the program.
     if (input_is_typed()) skip_rest_of_line();
     // A terminal that could not be read cannot give a key either.
-    if (std::ferror(stdin) != 0) return status;
+    if (input_failed()) return status;
     if (!wait_for_key()) return EXIT_FAILURE;
     return status;
 }

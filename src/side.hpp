@@ -9,3 +9,6 @@ bool read_side(const char* side, double& value);
 // refused one, so that nothing typed on it is left for whoever reads the
 // input next.
 void skip_rest_of_line();
+
+// Whether standard input could not be read.
+bool input_failed();

@@ -1,14 +1,16 @@
 // The wait on POSIX systems: one key press on the terminal, read by the
-// program itself.
+// program itself, with the terminal given back on every way out.
 
 #include "wait.hpp"
 
+#include "console.hpp"
 #include "output.hpp"
 
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -49,7 +51,7 @@ static bool set_handler(int sig, void (*handler)(int)) {
     action.sa_handler = handler;
     // No handler can interrupt another, so none can undo what another did.
     sigfillset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART;  // console_posix.cpp says what it does for EINTR
     return sigaction(sig, &action, nullptr) == 0;
 }
 
@@ -119,12 +121,25 @@ struct Taken {
     int number;
     struct sigaction before;
 };
+// The fixed signals, SIGTSTP and SIGCONT with them, always fit; the real-time
+// ones take what room they leave, and none is written past the end.
 static constexpr std::size_t most_taken = 64;
+static_assert(std::size(ending_signals) + 2 <= most_taken, "the table of taken signals is too short");
+
+// The real-time signals, where the system has them (an empty range where not).
+#ifdef SIGRTMIN
+static int first_real_time() { return SIGRTMIN; }
+static int last_real_time() { return SIGRTMAX; }
+#else
+static int first_real_time() { return 1; }
+static int last_real_time() { return 0; }
+#endif
 
 // Takes over the signals; false if a handler could not be set.
-static bool take_signals(Taken* taken, std::size_t& count) {
+static bool take_signals(Taken (&taken)[most_taken], std::size_t& count) {
     bool all_set = true;
     const auto take = [&](int sig, void (*handler)(int)) {
+        if (count == most_taken) return;
         Taken& t = taken[count];
         t.number = sig;
         if (sigaction(sig, nullptr, &t.before) != 0) return;  // a signal this system does not have
@@ -132,23 +147,10 @@ static bool take_signals(Taken* taken, std::size_t& count) {
         if (t.before.sa_handler != SIG_IGN) all_set = set_handler(sig, handler) && all_set;  // ignored stays ignored
     };
     for (const int sig : ending_signals) take(sig, on_end);
-#ifdef SIGRTMIN
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX && count < most_taken - 2; ++sig) take(sig, on_end);
-#endif
+    for (int sig = first_real_time(); sig <= last_real_time() && count < most_taken - 2; ++sig) take(sig, on_end);
     take(SIGTSTP, on_stop);
     take(SIGCONT, on_continue);
     return all_set;
-}
-
-// Reads what the terminal sends, waiting for it even where the descriptor was
-// left non-blocking; 0 at the terminal's end, -1 if it cannot be read.
-static ssize_t read_keys(char* keys, std::size_t size) {
-    ssize_t got = 0;
-    while ((got = read(STDIN_FILENO, keys, size)) < 0) {
-        const bool would_block = errno == EAGAIN || errno == EWOULDBLOCK;
-        if (errno != EINTR && !(would_block && wait_for_input())) break;
-    }
-    return got;
 }
 
 bool wait_for_key() {
@@ -176,14 +178,12 @@ bool wait_for_key() {
 
     // The flush drops keys typed before the prompt shows, so that they cannot
     // skip the wait; a key pressed once it shows is kept.
-    int set = -1;
-    while (ready && (set = tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode)) != 0 && errno == EINTR) {
-    }
+    const int set = ready ? tcsetattr(STDIN_FILENO, TCSAFLUSH, &wait_mode) : -1;
     if (set == 0) {
         prompt_shown = 1;
         write_prompt("");
         char keys[256];
-        ssize_t got = read_keys(keys, sizeof keys);
+        long got = read_input(keys, sizeof keys);
         // What arrives together with the first byte is the same key, or a
         // paste: read until the terminal is quiet, so that nothing is left for
         // the shell.
@@ -192,7 +192,7 @@ bool wait_for_key() {
             polled = poll(&input, 1, quiet_ms);
             if (polled < 0 && errno == EINTR) continue;
             if (polled <= 0) break;
-            got = read_keys(keys, sizeof keys);
+            got = read_input(keys, sizeof keys);
         }
     }
 
@@ -211,33 +211,5 @@ bool wait_for_key() {
     return true;
 }
 
-// Blocks until the descriptor is ready for what events names.
-static bool wait_until(int descriptor, short events) {
-    pollfd ready{descriptor, events, 0};
-    int polled = 0;
-    while ((polled = poll(&ready, 1, -1)) < 0 && errno == EINTR) {
-    }
-    return polled > 0;
-}
-
-bool wait_for_input() { return wait_until(STDIN_FILENO, POLLIN); }
-
-// A terminal whose output is stopped (Ctrl+S), or a full pipe, that was left
-// non-blocking refuses a write until it can take more.
-bool write_all(int descriptor, const char* text, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(descriptor, text, size);
-        if (written > 0) {
-            text += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (written == 0 || (errno != EINTR && !((errno == EAGAIN || errno == EWOULDBLOCK) &&
-                                                        wait_until(descriptor, POLLOUT)))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void handle_interrupts() {}  // SIGINT's own default
-
-bool input_is_typed() { return isatty(STDIN_FILENO) != 0; }
+// SIGINT's own default, but at the wait, which puts the terminal back first.
+void handle_interrupts() {}

@@ -1,11 +1,9 @@
 // The wait on Windows: one key press at the console, read by the program
-// itself.
+// itself, and Ctrl+C that ends the program with the console as it was.
 
 #include "wait.hpp"
 
 #include "output.hpp"
-
-#include <io.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -45,11 +43,6 @@ static BOOL WINAPI on_end(DWORD event) {
 }
 
 void handle_interrupts() { (void)SetConsoleCtrlHandler(on_end, TRUE); }
-
-bool input_is_typed() {
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-}
 
 // Drops what comes to the console for the next ms.
 static void drop_input(DWORD ms) {
@@ -105,19 +98,5 @@ bool wait_for_key() {
     // On the way out nothing is left to do if this fails.
     if (InterlockedExchange(&mode_taken, 0) == 1) (void)SetConsoleMode(console_input, saved_mode);
     write_out("\n");
-    return true;
-}
-
-// Windows has no non-blocking console or pipe for a read to report.
-bool wait_for_input() { return false; }
-
-// The C library's write, which ends each line in CR LF as text mode has it.
-bool write_all(int descriptor, const char* text, std::size_t size) {
-    while (size > 0) {
-        const int written = _write(descriptor, text, static_cast<unsigned>(size));
-        if (written <= 0) return false;
-        text += written;
-        size -= static_cast<std::size_t>(written);
-    }
     return true;
 }

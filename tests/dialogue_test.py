@@ -25,6 +25,7 @@ NOT_A_NUMBER = b"nije broj (za decimale koristite tacku, npr. 3.5).\n"
 LONGEST = 65536  # characters in a side at most
 MOST_BLANKS = 1048576  # blanks before a side at most, counted from the end of the word before
 TOO_LONG = b"je predugacka (najvise 65536 znakova).\n"
+NOT_TEXT = b"Greska: ulaz nije tekst (mozda UTF-16 bez oznake).\n"
 REPORT_3_4 = BOTH + report(b"3", b"4", b"12", b"14", b"5")
 
 # The version that the build gives the program, as the project states it.
@@ -98,7 +99,30 @@ CASES = [
      refused(b"druga", NOT_A_NUMBER), 1),
     ("UTF-16 with no side", b"\xff\xfe" + " \r\n".encode("utf-16-le"), PROMPT_1,
      refused(b"prva", b"nije uneta.\n"), 1),
-    ("UTF-16 without its mark is bytes", "3 4".encode("utf-16-le"), PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("UTF-16 without its mark is not text", "3 4".encode("utf-16-le"), PROMPT_1, NOT_TEXT, 1),
+    ("UTF-16 with its mark, a NUL character", b"\xff\xfe" + "3 \x004".encode("utf-16-le"), BOTH, NOT_TEXT, 1),
+    # As Notepad's "UTF-16 BE" saves a file.
+    ("UTF-16 big-endian with its mark", b"\xfe\xff" + "3\r\n4\r\n".encode("utf-16-be"), REPORT_3_4, b"", 0),
+    ("UTF-16 big-endian, a side refused", b"\xfe\xff" + "3,5 4".encode("utf-16-be"), PROMPT_1,
+     refused(b"prva", NOT_A_NUMBER), 1),
+    # U+3400 is the bytes 34 00: read the other way round, it would be a 4.
+    ("UTF-16 big-endian, a character beyond ASCII", b"\xfe\xff" + "3 4\u3400".encode("utf-16-be"), BOTH,
+     refused(b"druga", NOT_A_NUMBER), 1),
+    ("UTF-16 big-endian, half a character at the end", b"\xfe\xff" + "3 4".encode("utf-16-be") + b"\x00", BOTH,
+     refused(b"druga", NOT_A_NUMBER), 1),
+    ("UTF-16 big-endian without its mark", "3 4".encode("utf-16-be"), PROMPT_1, NOT_TEXT, 1),
+    ("half a UTF-16 big-endian mark", b"\xfe3 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    # A NUL byte is in no text: the input is another kind of file.
+    ("a NUL byte in a side", b"3\x005 4\n", PROMPT_1, NOT_TEXT, 1),
+    ("a NUL byte in the second side", b"3\n3\x005\n", BOTH, NOT_TEXT, 1),
+    ("a NUL byte before the second side", b"3 \x004\n", BOTH, NOT_TEXT, 1),
+    ("a NUL byte past the sides, not read", b"3 4 \x00\n", REPORT_3_4, b"", 0),
+    # Files and pipes are read as they are, on Windows too: 0x1A, which ends a
+    # text file there, is a character, and a lone CR a blank.
+    ("byte 0x1A in a side", b"3\x1a 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
+    ("byte 0x1A before the second side", b"3\n\x1a4\n", BOTH, refused(b"druga", NOT_A_NUMBER), 1),
+    ("byte 0x1A past the sides, not read", b"3 4\n\x1a", REPORT_3_4, b"", 0),
+    ("lines ending in a lone CR", b"3\r4\r", REPORT_3_4, b"", 0),
     ("a mark that is not UTF-16's", b"\xff\xfd" + "3 4".encode("utf-16-le"), PROMPT_1,
      refused(b"prva", NOT_A_NUMBER), 1),
     ("a UTF-16 mark before the second side", b"3 \xff\xfe4\n", BOTH, refused(b"druga", NOT_A_NUMBER), 1),
@@ -124,7 +148,7 @@ CASES = [
 # Words that begin like a number, or that the C library would take in part or
 # whole, are refused whole, for the side they were typed in.
 NOT_NUMBERS = [b"abc", b"3,5", b",5", b"3..5", b"12abc", b"0x10", b"inf", b"nan", b"5+3", b"-3x", b"1-2",
-               b"1e", b"1e+", b"e5", b".", b"+-1", b"1.5e3.5", b"3\x005", b".5.5", b"1.2.3", b".e1"]
+               b"1e", b"1e+", b"e5", b".", b"+-1", b"1.5e3.5", b".5.5", b"1.2.3", b".e1"]
 for word in NOT_NUMBERS:
     CASES += [
         (f"first side {word!r}", word + b" 4\n", PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1),
@@ -267,7 +291,7 @@ class Dialogue(harness.TestCase):
         self.assertEqual((0, b""), run_in_little_memory(b"3 4\n"), "two sides in 16 MiB")
         # name, input, standard error
         for name, source, stderr in [
-            ("/dev/zero", zeros() if os.path.exists("/dev/zero") else b"\0", refused(b"prva", NOT_A_NUMBER)),
+            ("/dev/zero", zeros() if os.path.exists("/dev/zero") else b"\0", NOT_TEXT),
             ("endless digits", endless(b"7" * 65536), refused(b"prva", TOO_LONG)),
             ("endless digits after a point", [b"0."] + [b"0" * 65536] * 1024, refused(b"prva", TOO_LONG)),
             ("a 64 MiB word of letters", [b"x" * 65536] * 1024, refused(b"prva", NOT_A_NUMBER)),

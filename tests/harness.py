@@ -258,7 +258,12 @@ while True:
     if puts_mode_back:
         termios.tcsetattr(0, termios.TCSADRAIN, own_mode)
     print("[stopped]", flush=True)
-    command = os.read(0, 4096)  # one line, as the terminal collects it
+    # One line, as the terminal collects it, read even where the terminal was
+    # left non-blocking, which the job finds as it was.
+    blocking = os.get_blocking(0)
+    os.set_blocking(0, True)
+    command = os.read(0, 4096)
+    os.set_blocking(0, blocking)
     if command == b"kill\n":
         termios.tcsetattr(0, termios.TCSANOW, line_editing)
         os.killpg(pid, signal.SIGTERM)

@@ -79,16 +79,23 @@ JOB_CONTROL = [
      None, 128 + signal.SIGTERM, True, b"ls"),
 ]
 
-# name, lines typed, how the wait is ended (keys in one write, pieces written a
-# few milliseconds apart, or a signal), screen up to the wait, what follows it
-# on screen, exit status
+# The quiet after a key in which the wait takes what comes as part of it is
+# 50 ms; pieces sent further apart than this by a busy machine say nothing of
+# it, and the run is made again.
+LATE = 0.045
+
+# name, lines typed, how the wait is ended (keys in one write, pieces written
+# some milliseconds apart, or a signal), screen up to the wait, what follows
+# it on screen, exit status
 CASES = [
     ("a letter key", [b"3", b"4"], b"x", REPORTED, b"\r\n", 0),
     ("an arrow key, three bytes", [b"3", b"4"], b"\x1b[A", REPORTED, b"\r\n", 0),
-    ("an arrow key in three pieces, as over a slow link", [b"3", b"4"], [b"\x1b", b"[", b"A"],
+    ("an arrow key in three pieces, as over a slow link", [b"3", b"4"], ([b"\x1b", b"[", b"A"], 0.005),
+     REPORTED, b"\r\n", 0),
+    ("an arrow key in three pieces 30 ms apart, as over a slower link", [b"3", b"4"], ([b"\x1b", b"[", b"A"], 0.03),
      REPORTED, b"\r\n", 0),
     ("a function key, five bytes", [b"3", b"4"], b"\x1b[15~", REPORTED, b"\r\n", 0),
-    ("a paste of a few kilobytes", [b"3", b"4"], [b"echo pasted\n" * 150] * 2, REPORTED, b"\r\n", 0),
+    ("a paste of a few kilobytes", [b"3", b"4"], ([b"echo pasted\n" * 150] * 2, 0.005), REPORTED, b"\r\n", 0),
     ("Enter", [b"3", b"4"], b"\r", REPORTED, b"\r\n", 0),
     ("Ctrl+S, not taken for flow control", [b"3", b"4"], b"\x13", REPORTED, b"\r\n", 0),
     ("Ctrl+Q", [b"3", b"4"], b"\x11", REPORTED, b"\r\n", 0),
@@ -204,19 +211,34 @@ class TerminalWait(harness.TestCase):
 
     def test_wait_for_a_key(self):
         for name, lines, ending, screen, after, status in CASES:
-            with self.subTest(name), Terminal() as term:
-                self.reach_the_wait(term, lines)
-                self.assertBytes(screen, term.transcript, "screen before the key")
-
-                if isinstance(ending, bytes):
-                    term.send(ending)
-                elif isinstance(ending, list):
-                    for piece in ending:
-                        term.send(piece)
-                        time.sleep(0.005)
+            with self.subTest(name):
+                for _ in range(5):
+                    if self.end_the_wait(lines, ending, screen, after, status):
+                        break
                 else:
-                    term.process.send_signal(ending)
-                self.assert_ended(term, status, screen + after)
+                    self.fail(f"the pieces never went out less than {LATE} s apart")
+
+    def end_the_wait(self, lines, ending, screen, after, status):
+        """Reaches the wait and ends it as a row of CASES does; false where the pieces went out late."""
+        with Terminal() as term:
+            self.reach_the_wait(term, lines)
+            self.assertBytes(screen, term.transcript, "screen before the key")
+
+            if isinstance(ending, bytes):
+                term.send(ending)
+            elif isinstance(ending, tuple):
+                pieces, apart = ending
+                sent = []
+                for piece in pieces:
+                    sent.append(time.monotonic())
+                    term.send(piece)
+                    time.sleep(apart)
+                if any(later - earlier > LATE for earlier, later in zip(sent, sent[1:])):
+                    return False
+            else:
+                term.process.send_signal(ending)
+            self.assert_ended(term, status, screen + after)
+        return True
 
     def test_every_ending_signal_puts_the_terminal_back(self):
         # Under a shell that leaves the terminal as the job left it, as dash
@@ -308,6 +330,26 @@ class TerminalWait(harness.TestCase):
                 mode = harness.line_editing_mode(term.mode_before) if shells_own_mode else None
                 self.assert_ended(term, status, screen, mode, left)
 
+    def test_job_control_on_a_terminal_left_non_blocking(self):
+        # There the wait waits in poll for the key, which a stop and fg
+        # interrupt, whatever SA_RESTART says: it goes on waiting, and leaves
+        # the flag as it found it.
+        with Terminal(argv=harness.job_shell(puts_mode_back=False)) as term:
+            os.set_blocking(term.slave, False)
+            self.reach_the_wait(term, [b"3", b"4"])
+            screen = REPORTED
+            for _ in range(2):
+                term.send(CTRL_Z)
+                screen += STOPPED
+                term.expect(screen)
+                term.send(b"fg\n")
+                screen += CONTINUED
+                term.expect(screen)
+                self.assert_still_waiting(term.process)
+            term.send(b"x")
+            self.assert_ended(term, 0, screen + b"\r\n")
+            self.assertFalse(os.get_blocking(term.slave), "the terminal was made blocking")
+
     def test_ctrl_z_without_job_control_keeps_waiting(self):
         # Here nobody could continue the program, so the system does not stop it.
         with Terminal() as term:
@@ -360,6 +402,38 @@ class TerminalWait(harness.TestCase):
                     self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
                 file.seek(0)
                 self.assertBytes(written, file.read(), "the file")
+
+    def test_an_enter_that_sends_cr(self):
+        # Where the terminal leaves CR as it is and hands on each key at once
+        # (-icrnl -icanon, as bash's line editor leaves it while it reads its
+        # own line, for `setsid pravougaonik` typed there), CR ends the line
+        # too: the program ends after its report, and nothing typed next is
+        # taken from the shell.
+        termios = harness.termios
+        report = PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")
+        # name, report to a file or not, the terminal the controlling one, what is typed, the report's lines
+        for name, to_file, controlling, typed in [
+            ("not the controlling terminal, so no wait", False, False, b"3 4\r"),
+            ("not the controlling terminal, a long line's rest", False, False, b"3 4 " + b"x" * 1500 + b"\r"),
+            ("report to a file", True, True, b"3\r4\r"),
+        ]:
+            with self.subTest(name), tempfile.TemporaryFile() as file, \
+                    Terminal(stdout=file if to_file else None, controlling=controlling) as term:
+                mode = term.mode()
+                mode[0] &= ~termios.ICRNL
+                mode[3] &= ~termios.ICANON
+                termios.tcsetattr(term.slave, termios.TCSANOW, mode)
+                mode = term.mode()  # as the terminal gives it back, its VMIN and VTIME as numbers
+                if not to_file:
+                    term.expect(PROMPT_1)
+                term.send(typed)
+                self.assertEqual(0, term.finish())
+                self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+                self.assertEqual(mode, term.mode(), "terminal settings changed")
+                file.seek(0)
+                self.assertBytes(report if to_file else b"", file.read(), "the file")
+                if not to_file:
+                    self.assertTrue(term.screen().endswith(b"Program napravio: Brenvolt\r\n"), term.screen())
 
     def test_output_stopped_on_a_terminal_left_non_blocking(self):
         # Ctrl+S stops the terminal's output, so that a non-blocking write is
@@ -431,6 +505,15 @@ GRACE = 0.5
 # The gap between the pieces of a paste, well within the quiet after a key
 # in which the wait takes what comes as part of it.
 PIECES_APART = 0.02
+
+
+SEE_PROMPT_1 = "see:" + PROMPT_1.decode()
+SEE_PAUSE = "see:" + PAUSE_PROMPT.decode()
+
+
+def windows_path(path):
+    """The path as a Windows program under wine names it."""
+    return "Z:" + path.replace("/", "\\")
 
 
 class WindowsConsole(harness.TestCase):
@@ -529,6 +612,70 @@ class WindowsConsole(harness.TestCase):
                 self.assertEqual(1, term.screen().count(PROMPT_1), "the planted cmd.exe ran")
             self.assertEqual(["cmd.exe"], os.listdir(folder))
         return True
+
+    def drive(self, steps, start=None, folder=None):
+        """Runs the program, or start, under the tests' console driver, which takes the steps; returns what it says.
+
+        The driver shares the console with the program, writes key records
+        into it, and survives Ctrl+C itself, to say how the program ended
+        and whether the console's input mode is as before.
+        """
+        driver = os.path.join(os.path.dirname(harness.PROGRAM), "console_driver.exe")
+        self.assertTrue(os.path.exists(driver), "the build made no console driver")
+        with tempfile.TemporaryDirectory() as scratch:
+            result = os.path.join(scratch, "result.txt")
+            argv = harness.COMMAND[:-1] + [driver, windows_path(result), start or windows_path(harness.PROGRAM)]
+            with Terminal(argv=argv + steps, cwd=folder) as term:
+                self.assertEqual(0, term.finish())
+            with open(result) as said:
+                return said.read().strip()
+
+    def test_keys_at_the_wait_that_do_not_end_it(self):
+        # A key let go of (an Enter held past the grace time), or a double
+        # Enter inside it, does not end the wait; the next key does. The
+        # second Enter must come within the grace time, counted from before
+        # the prompt showed; where the machine sent it late, the run is made
+        # again.
+        # name, steps once the wait's prompt shows
+        for name, steps in [
+            ("a key let go of", ["sleep:500", "release"]),
+            ("Enter twice inside the grace time", ["sleep:100", "keys:\r", "sleep:100", "keys:\r", "by:280"]),
+        ]:
+            with self.subTest(name):
+                for _ in range(5):
+                    said = self.drive([SEE_PROMPT_1, "keys:3 4\r", SEE_PAUSE] + steps
+                                      + ["sleep:300", "waiting", "sleep:300", "keys:x"])
+                    if said != "late":
+                        break
+                self.assertEqual("status 0x00000000, mode kept", said)
+
+    def test_ctrl_c_ends_with_the_console_as_it_was(self):
+        # The whole status, as Windows gives it to the cmd or program that
+        # started this one, and the console's input mode as before.
+        for name, steps in [
+            ("at the first prompt", [SEE_PROMPT_1]),
+            ("at the second prompt", [SEE_PROMPT_1, "keys:3\r", "see:" + PROMPT_2.decode()]),
+            ("at the wait", [SEE_PROMPT_1, "keys:3 4\r", SEE_PAUSE]),
+        ]:
+            with self.subTest(name):
+                self.assertEqual("status 0xC000013A, mode kept", self.drive(steps + ["ctrl-c"]))
+
+    def test_ctrl_z_in_a_long_line_leaves_nothing_for_cmd(self):
+        # Ctrl+Z ends the input at the console, and the rest of its line,
+        # however long, is read and dropped with it, at either prompt or after
+        # the sides: cmd that started the program runs none of it.
+        tail = "x" * 5000 + " & echo PROCURELO > leak.txt\r"
+        # name, the line's start, what the program says of it
+        for name, line, said in [("at the first prompt", "\x1a", "Greska: prva stranica nije uneta."),
+                                 ("after the first side", "3 \x1a", "Greska: druga stranica nije uneta."),
+                                 ("after both sides", "3 4 \x1a", "Program napravio: Brenvolt")]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                shutil.copy(harness.PROGRAM, os.path.join(folder, "p.exe"))
+                ended = self.drive(["see:" + windows_path(folder) + ">", "keys:p.exe\r", SEE_PROMPT_1,
+                                   "keys:" + line + tail, "see:" + said, SEE_PAUSE, "sleep:500", "keys:x", "sleep:500",
+                                   "keys:exit\r"], start="C:\\windows\\system32\\cmd.exe", folder=folder)
+                self.assertEqual("status 0x00000000, mode kept", ended)
+                self.assertEqual(["p.exe"], os.listdir(folder))
 
     def test_ctrl_c_at_a_prompt(self):
         # Ctrl+C ends the program as Windows ends it, at a prompt as at the

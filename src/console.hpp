@@ -1,0 +1,32 @@
+// Standard input, output and error as each platform has them, chosen by the
+// build: whether a person types the input, reading it, and writing all of a
+// text, waiting where a descriptor was left non-blocking.
+#pragma once
+
+#include <cstddef>
+
+// Whether standard input is a terminal or a console, where a person types.
+bool input_is_typed();
+
+// Reads what standard input has, up to size bytes, as they are: a file or a
+// pipe gives its bytes on Windows too, CR LF and 0x1A among them. Where whoever
+// opened it left it non-blocking, it waits for them. Returns how many came, 0
+// at the end, -1 if it cannot be read.
+long read_input(char* bytes, std::size_t size);
+
+// The character that, typed at the console, ends the input there: Ctrl+Z on
+// Windows, read like any other. EOF where the terminal itself ends the input
+// (Ctrl+D), as on POSIX systems.
+int typed_end_of_input();
+
+// Whether a character typed ends its line: LF, and on a terminal CR too, which
+// Enter sends where the terminal leaves it as it is. The Windows console ends
+// every line it gives in CR LF.
+bool ends_typed_line(int c);
+
+constexpr int standard_output = 1;
+constexpr int standard_error = 2;
+
+// Writes all size bytes of text to the descriptor, waiting whenever it is
+// full; false if they could not all be written. Safe in a signal handler.
+bool write_all(int descriptor, const char* text, std::size_t size);

@@ -1,0 +1,54 @@
+// Standard input, output and error on POSIX systems: a descriptor left
+// non-blocking is waited on, and writes go out whole.
+
+#include "console.hpp"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+
+// EINTR: the program's only handlers are the wait's, set with SA_RESTART, so
+// that a read, a write or tcsetattr that one interrupts goes on by itself.
+// poll is never restarted (Linux always fails it with EINTR once a handler
+// has run, a stop and fg at the wait among them), so each poll is made again.
+
+// Blocks until the descriptor is ready for what events names.
+static bool wait_until(int descriptor, short events) {
+    pollfd ready{descriptor, events, 0};
+    int polled = 0;
+    while ((polled = poll(&ready, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return polled > 0;
+}
+
+long read_input(char* bytes, std::size_t size) {
+    ssize_t got = 0;
+    while ((got = read(STDIN_FILENO, bytes, size)) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+           wait_until(STDIN_FILENO, POLLIN)) {
+    }
+    return static_cast<long>(got);
+}
+
+// A terminal whose output is stopped (Ctrl+S), or a full pipe, that was left
+// non-blocking refuses a write until it can take more.
+bool write_all(int descriptor, const char* text, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(descriptor, text, size);
+        if (written > 0) {
+            text += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written == 0 ||
+                   !((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until(descriptor, POLLOUT))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool input_is_typed() { return isatty(STDIN_FILENO) != 0; }
+
+int typed_end_of_input() { return EOF; }
+
+bool ends_typed_line(int c) { return c == '\n' || c == '\r'; }
