@@ -119,8 +119,11 @@ function(check_with_lintian package)
         message(STATUS "lintian is not installed, so the package is not checked: apt-get install lintian")
         return()
     endif()
-    # Every tag is shown; errors and warnings fail the package.
-    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-info --pedantic ${package}
+    # Every tag is shown; errors and warnings fail the package. lintian leaves
+    # files of its own in its TMPDIR, so it is given one in the scratch folder.
+    file(MAKE_DIRECTORY ${scratch}/lintian)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch}/lintian
+                            ${LINTIAN} --fail-on error,warning --display-info --pedantic ${package}
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "lintian finds errors or warnings in ${package}")
