@@ -30,6 +30,7 @@ LAYOUTS = {
             "share/doc/pravougaonik/LICENSE", "share/doc/pravougaonik/CHANGELOG.md"},
     "deb": {"bin/pravougaonik", "share/man/man1/pravougaonik.1.gz", "share/doc/pravougaonik/copyright",
             "share/doc/pravougaonik/changelog.Debian.gz", "share/doc/pravougaonik/changelog.gz",
+            "share/doc/pravougaonik/README.md",
             "share/lintian/overrides/pravougaonik"},
     "zip": {"pravougaonik.exe", "README.txt", "LICENSE.txt", "CHANGELOG.txt"},
 }
