@@ -41,7 +41,9 @@ add_custom_target(deb_files ALL
     DEPENDS ${deb_dir}/copyright ${deb_dir}/pravougaonik.1.gz ${deb_dir}/changelog.Debian.gz ${deb_dir}/changelog.gz)
 
 install(FILES ${deb_dir}/pravougaonik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${deb_dir}/copyright ${deb_dir}/changelog.Debian.gz ${deb_dir}/changelog.gz DESTINATION ${doc_dir})
+# The user's README, as the Linux tarball has it.
+install(FILES ${deb_dir}/copyright ${deb_dir}/changelog.Debian.gz ${deb_dir}/changelog.gz ${user_readme}
+        DESTINATION ${doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
 

@@ -68,12 +68,15 @@ else()
     changelog_newest(${PROJECT_SOURCE_DIR}/CHANGELOG.md newest_version newest_date)
     changelog_date_epoch(${newest_date} PRAVOUGAONIK_SOURCE_DATE_EPOCH)
     set(epoch_origin "the date of ${newest_version} in CHANGELOG.md")
-    set(why "")
-    if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND git_error)
+    set(no_commit "no git checkout")
+    if(EXISTS ${PROJECT_SOURCE_DIR}/.git AND NOT GIT_EXECUTABLE)
+        # A checkout all the same: what is missing is the program that reads it.
+        set(no_commit "git is not installed to read this checkout's last commit (apt-get install git)")
+    elseif(EXISTS ${PROJECT_SOURCE_DIR}/.git AND git_error)
         # Such as a checkout with no commit yet.
-        set(why " (git: ${git_error})")
+        set(no_commit "no git commit to read (git: ${git_error})")
     endif()
-    message(WARNING "No SOURCE_DATE_EPOCH in the environment, no file SOURCE_DATE_EPOCH and no git checkout${why}: "
+    message(WARNING "No SOURCE_DATE_EPOCH in the environment, no file SOURCE_DATE_EPOCH and ${no_commit}: "
                     "the packages take ${epoch_origin}.")
 endif()
 

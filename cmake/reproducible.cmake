@@ -203,12 +203,15 @@ function(check_with_lintian package)
         return()
     endif()
     # Every tag is shown; errors and warnings fail the package. A program
-    # that keeps its symbols was asked for (nostrip).
+    # that keeps its symbols was asked for (nostrip). lintian leaves files of
+    # its own in its TMPDIR, so it is given one in the scratch folder.
     set(suppressed)
     if(CPACK_PRAVOUGAONIK_NOSTRIP)
         set(suppressed --suppress-tags unstripped-binary-or-object)
     endif()
-    execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-info --pedantic ${suppressed} ${package}
+    file(MAKE_DIRECTORY ${scratch}/lintian)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch}/lintian
+                            ${LINTIAN} --fail-on error,warning --display-info --pedantic ${suppressed} ${package}
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "lintian finds errors or warnings in ${package}")

@@ -17,7 +17,7 @@
 #include <cstring>
 
 static const char usage[] =
-    "Upotreba: pravougaonik [-h | --help | --version]\n"
+    "Upotreba: pravougaonik [-h | --help | /? | --version] [--]\n"
     "\n"
     "Pita za dve stranice pravougaonika, pa ispisuje stranice, povrsinu, obim i\n"
     "dijagonalu. Stranice se kucaju posle pokretanja, svaka kao jedan broj sa\n"
@@ -31,7 +31,8 @@ static const char usage[] =
     "\n"
     "Izlazni kod: 0 kada je izvestaj ispisan, 1 posle greske u unosu ili ispisu,\n"
     "2 za nepoznat ili suvisan argument.\n"
-    "Uputstvo: man pravougaonik (na Windows-u: README.txt)\n";
+    "Uputstvo: man pravougaonik; pre instalacije, u fascikli gde je program\n"
+    "napravljen: man -l pravougaonik.1 (na Windows-u: README.txt)\n";
 
 static const char version[] = "pravougaonik " PRAVOUGAONIK_VERSION "\n" PRAVOUGAONIK_COPYRIGHT "; licenca MIT\n";
 

@@ -195,7 +195,7 @@ def platform_arguments():
             ("bytes beyond ASCII", [b"\x80\xc3\xa9\xff"], b"", unknown(b"\\x80\\xc3\\xa9\\xff"), 2)]
 
 
-USAGE = b"Upotreba: pravougaonik [-h | --help | --version]\n"
+USAGE = b"Upotreba: pravougaonik [-h | --help | /? | --version] [--]\n"
 
 
 def endless(chunk):

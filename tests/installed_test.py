@@ -31,6 +31,7 @@ LAYOUTS = {
             "share/doc/pravougaonik/LICENSE", "share/doc/pravougaonik/CHANGELOG.md"},
     "deb": {"bin/pravougaonik", "share/man/man1/pravougaonik.1.gz", "share/doc/pravougaonik/copyright",
             "share/doc/pravougaonik/changelog.Debian.gz", "share/doc/pravougaonik/changelog.gz",
+            "share/doc/pravougaonik/README.md",
             "share/lintian/overrides/pravougaonik"},
     "zip": {"pravougaonik.exe", "README.txt", "LICENSE.txt", "CHANGELOG.txt"},
 }
@@ -623,10 +624,13 @@ class EditedText(unittest.TestCase, PackedReproducibly):
         self.edit("CHANGELOG.md", lambda text: text.replace(b"\n\n- ", b"\n\n- " + self.MARK + b"\n- ", 1))
         self.edit("pravougaonik.1.in", lambda text: text + b".PP\n" + self.MARK + b"\n")
         self.edit("packaging/windows/README.txt.in", lambda text: text + b"\n" + self.MARK + b"\n")
+        self.edit("README.md", lambda text: text + b"\n" + self.MARK + b"\n")
         second = self.package()
 
         texts = [LICENCE[KIND], CHANGELOG[KIND]] + ([MANUAL[KIND]] if KIND in MANUAL else [])
-        texts += {"deb": ["share/doc/pravougaonik/changelog.Debian.gz"], "zip": ["README.txt"]}.get(KIND, [])
+        texts += {"tgz": ["share/doc/pravougaonik/README.md"],
+                  "deb": ["share/doc/pravougaonik/changelog.Debian.gz", "share/doc/pravougaonik/README.md"],
+                  "zip": ["README.txt"]}.get(KIND, [])
         before, after = package_files(first, KIND), package_files(second, KIND)
         for name in texts:
             with self.subTest(text=name):

@@ -25,8 +25,21 @@ if(NOT inside OR name STREQUAL "" OR name STREQUAL "." OR name STREQUAL ".." OR 
 endif()
 set(log "${prefix}.log")
 set(ENV{WINEPREFIX} "${prefix}")
+# Debian's wine keeps its server's socket in a folder of TMPDIR, which the
+# prefix's file wineserver names and the server leaves behind. The suites
+# start wine without TMPDIR (tests/harness.py gives each run a fixed
+# environment), so the server is started without it too, where they look
+# for it, and its folder goes with it.
+unset(ENV{TMPDIR})
+set(wine_tmpdir /tmp)  # where wine looks without TMPDIR
 
 execute_process(COMMAND ${WINESERVER} -k OUTPUT_QUIET ERROR_QUIET)
+if(EXISTS "${prefix}/wineserver")
+    file(STRINGS "${prefix}/wineserver" server_folder LIMIT_COUNT 1)
+    if(server_folder MATCHES "^wine-[A-Za-z0-9_]+$")
+        file(REMOVE_RECURSE "${wine_tmpdir}/${server_folder}")
+    endif()
+endif()
 if(ACTION STREQUAL "stop")
     return()
 endif()
