@@ -569,6 +569,8 @@ class EditedText(unittest.TestCase, PackedReproducibly):
         environment = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
         environment["TZ"] = "<+14>-14"  # Kiritimati's offset, without the zone files
         environment["HOME"] = self.home
+        # Its own TMPDIR, which the other user can write to, as any user has.
+        environment["TMPDIR"] = self.home
         return subprocess.run([CMAKE, *arguments], env=environment, umask=0o077, capture_output=True, **self.user)
 
     def run_cmake(self, *arguments):

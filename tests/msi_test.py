@@ -28,8 +28,11 @@ UPGRADE_CODE = "{17FA8B09-1108-4555-B5EC-544F194108AA}"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 TIMEOUT = 300
 # Winemenubuilder would copy each Start menu entry to the desktop of the
-# machine that runs the tests, outside the prefix.
-WINE_ENV = {**os.environ, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
+# machine that runs the tests, outside the prefix. Without TMPDIR, as the
+# suites' wine server was started: with it, wine would start a server of its
+# own, whose folder it leaves in TMPDIR.
+WINE_ENV = {**{k: v for k, v in os.environ.items() if k != "TMPDIR"},
+            "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
 
 
 def msiinfo(*arguments):
