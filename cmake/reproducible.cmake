@@ -173,10 +173,11 @@ function(make_msi files output)
     normalize(${folder}/files)
     # faketime's clock stopped at SOURCE_DATE_EPOCH (which string(TIMESTAMP)
     # gives, as it is set), the only one: under a faketime of the builder's,
-    # the two would add up.
+    # the two would add up. Stopped with -f: a time given without it only
+    # starts the clock there, and a slow run would write a later second.
     string(TIMESTAMP stopped "%Y-%m-%d %H:%M:%S" UTC)
     set(at_epoch ${CMAKE_COMMAND} -E env --unset=LD_PRELOAD --unset=FAKETIME TZ=UTC
-                 ${CPACK_PRAVOUGAONIK_FAKETIME} "${stopped}")
+                 ${CPACK_PRAVOUGAONIK_FAKETIME} -f "${stopped}")
     execute_process(
         COMMAND ${at_epoch} ${CPACK_PRAVOUGAONIK_WIXL} --arch ${CPACK_PRAVOUGAONIK_MSI_ARCHITECTURE}
                 --define SourceDir=files --output made.msi pravougaonik.wxs
