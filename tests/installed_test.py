@@ -589,25 +589,27 @@ class EditedText(unittest.TestCase, PackedReproducibly):
         with open(path, "wb") as file:
             file.write(change(content))
 
-    def test_a_version_without_its_changelog_entry_stops_the_configure(self):
-        def bump(text):
-            bumped, count = re.subn(rb"(\n    VERSION )[0-9.]+\n", rb"\g<1>99.0.0\n", text, count=1)
-            self.assertEqual(1, count, "no VERSION in project()")
-            return bumped
-        self.edit("CMakeLists.txt", bump)
-        result = self.cmake("-S", self.source, "-B", self.build, "-D", "BUILD_TESTING=OFF")
-        self.assertNotEqual(0, result.returncode, "configured without an entry for 99.0.0")
-        self.assertIn(b"add '## 99.0.0 - <YYYY-MM-DD>' at its top", re.sub(rb"\s+", b" ", result.stderr))
+    # An edit of CMakeLists.txt that leaves another file behind: the pattern
+    # it changes, what it writes instead, and what configuring then says.
+    STOPPING_EDITS = [
+        ("a version without its changelog entry",
+         rb"(\n    VERSION )[0-9.]+\n", rb"\g<1>99.0.0\n", b"add '## 99.0.0 - <YYYY-MM-DD>' at its top"),
+        ("another year than the licence's",
+         rb"\nset\(PRAVOUGAONIK_COPYRIGHT_YEAR \d+\)", b"\nset(PRAVOUGAONIK_COPYRIGHT_YEAR 1999)",
+         b"write the same year in both"),
+    ]
 
-    def test_another_year_than_the_licence_stops_the_configure(self):
-        def year(text):
-            changed, count = re.subn(rb"\nset\(PRAVOUGAONIK_COPYRIGHT_YEAR \d+\)", b"\nset(PRAVOUGAONIK_COPYRIGHT_YEAR 1999)", text)
-            self.assertEqual(1, count, "no PRAVOUGAONIK_COPYRIGHT_YEAR in CMakeLists.txt")
-            return changed
-        self.edit("CMakeLists.txt", year)
-        result = self.cmake("-S", self.source, "-B", self.build, "-D", "BUILD_TESTING=OFF")
-        self.assertNotEqual(0, result.returncode, "configured with another year than LICENSE's")
-        self.assertIn(b"write the same year in both", re.sub(rb"\s+", b" ", result.stderr))
+    def test_an_edit_that_leaves_a_text_behind_stops_the_configure(self):
+        with open(os.path.join(self.source, "CMakeLists.txt"), "rb") as file:
+            original = file.read()
+        for what, pattern, replacement, said in self.STOPPING_EDITS:
+            with self.subTest(what):
+                edited, count = re.subn(pattern, replacement, original, count=1)
+                self.assertEqual(1, count, f"CMakeLists.txt has nothing for {what}")
+                self.edit("CMakeLists.txt", lambda _: edited)
+                result = self.cmake("-S", self.source, "-B", self.build, "-D", "BUILD_TESTING=OFF")
+                self.assertNotEqual(0, result.returncode, f"configured with {what}")
+                self.assertIn(said, re.sub(rb"\s+", b" ", result.stderr))
 
     def test_edited_texts_are_in_the_next_package(self):
         configure = ["-S", self.source, "-B", self.build, "-G", self.cache("CMAKE_GENERATOR"), "-D", "BUILD_TESTING=OFF"]
