@@ -6,12 +6,24 @@
 # then be out of date (the time the packages take is an argument of one), so
 # that is said, and they do not run.
 
-file(SHA256 "${BUILD_TREE}/CTestTestfile.cmake" before)
+# The tests that ctest reads, in every folder of the tree.
+function(hash_tests out)
+    file(GLOB_RECURSE files "${BUILD_TREE}/CTestTestfile.cmake")
+    list(SORT files)
+    set(all "")
+    foreach(file IN LISTS files)
+        file(SHA256 "${file}" sum)
+        string(APPEND all "${file} ${sum}\n")
+    endforeach()
+    set(${out} "${all}" PARENT_SCOPE)
+endfunction()
+
+hash_tests(before)
 execute_process(COMMAND ${CMAKE_COMMAND} --build "${BUILD_TREE}" --config "${CONFIG}" RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "The build failed, so the tests do not run.")
 endif()
-file(SHA256 "${BUILD_TREE}/CTestTestfile.cmake" after)
+hash_tests(after)
 if(NOT before STREQUAL after)
     message(FATAL_ERROR "Building configured ${BUILD_TREE} again (a new commit, or a CMake file changed), "
                         "and its tests changed: ctest read them before, so run ctest again.")
