@@ -4,6 +4,11 @@
 # Each version starts with a heading "## <version> - <YYYY-MM-DD>", newest
 # first; under it, items "- ..." whose further lines are indented by two
 # spaces. Anything above the first heading is an introduction for the reader.
+#
+# Reads nothing and sets nothing: it defines changelog_newest,
+# changelog_date_epoch and changelog_format_epoch.
+
+include_guard(GLOBAL)
 
 # The Unix time of 00:00 UTC on a date written YYYY-MM-DD; the days are counted
 # as the proleptic Gregorian calendar counts them, from a year that starts in

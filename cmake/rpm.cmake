@@ -1,9 +1,12 @@
 # An .rpm beside the Linux tarball, made by CPack's RPM generator from the same
 # build: the program, its manual page and its docs where Fedora has them, in a
-# package named as Fedora names one (name-version-release.arch.rpm). Sets
-# rpm_generator to RPM, or to nothing where rpmbuild is not installed.
+# package named as Fedora names one (name-version-release.arch.rpm).
+#
+# Reads package_processor (packaging.cmake), PRAVOUGAONIK_MAINTAINER,
+# PRAVOUGAONIK_SUMMARY and PRAVOUGAONIK_DESCRIPTION. Adds RPM to
+# CPACK_GENERATOR, where rpmbuild and a strip are installed, and sets the
+# CPACK_RPM_ variables.
 
-set(rpm_generator)
 find_program(RPMBUILD_PROGRAM rpmbuild)
 if(NOT RPMBUILD_PROGRAM)
     message(STATUS "rpmbuild is not installed, so no .rpm is made beside the tarball: apt-get install rpm")
@@ -13,7 +16,7 @@ if(NOT CMAKE_STRIP)
     message(STATUS "No strip for this build's programs, so no .rpm is made beside the tarball")
     return()
 endif()
-set(rpm_generator RPM)
+list(APPEND CPACK_GENERATOR RPM)
 set(CPACK_PRAVOUGAONIK_STRIP ${CMAKE_STRIP})
 
 set(CPACK_RPM_PACKAGE_RELEASE 1)
@@ -22,7 +25,7 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_ARCHITECTURE ${package_processor})
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_VENDOR "${PRAVOUGAONIK_MAINTAINER}")
-set(CPACK_RPM_PACKAGE_SUMMARY "Area, perimeter and diagonal of a rectangle")
+set(CPACK_RPM_PACKAGE_SUMMARY "${PRAVOUGAONIK_SUMMARY}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${PRAVOUGAONIK_DESCRIPTION}")
 # What rpmbuild reads, in place of what CPack would write.
 set(CPACK_RPM_USER_BINARY_SPECFILE ${PROJECT_SOURCE_DIR}/packaging/rpm/pravougaonik.rpmbuild.in)
@@ -34,11 +37,10 @@ add_custom_command(
     OUTPUT ${rpm_changelog}
     COMMAND ${CMAKE_COMMAND} -D FORMAT=rpm -D CHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -D OUTPUT=${rpm_changelog}
             -D PACKAGE=${PROJECT_NAME} -D VERSION=${PROJECT_VERSION} -D REVISION=${CPACK_RPM_PACKAGE_RELEASE}
-            "-D MAINTAINER=${PRAVOUGAONIK_MAINTAINER}" -P ${PROJECT_SOURCE_DIR}/cmake/package-changelog.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/package-changelog.cmake
+            "-D MAINTAINER=${PRAVOUGAONIK_MAINTAINER}" -P ${PROJECT_SOURCE_DIR}/cmake/scripts/package-changelog.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/scripts/package-changelog.cmake
             ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
     VERBATIM)
 add_custom_target(rpm_changelog ALL DEPENDS ${rpm_changelog})
+# cmake/cpack/project-config.cmake reads it for packaging/rpm to hold.
 set(CPACK_PRAVOUGAONIK_RPM_CHANGELOG ${rpm_changelog})
-# rpmbuild takes the build's time from SOURCE_DATE_EPOCH, when CPack runs it.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/rpm-cpack.cmake)

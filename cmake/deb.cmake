@@ -1,5 +1,10 @@
 # The program as a Debian package lays it out, and what CPack's DEB generator
 # needs to make a package that lintian finds nothing wrong with.
+#
+# Reads the texts (texts.cmake), PRAVOUGAONIK_PROCESSOR,
+# PRAVOUGAONIK_MAINTAINER, PRAVOUGAONIK_SUMMARY, PRAVOUGAONIK_DESCRIPTION and
+# CPACK_DEBIAN_PACKAGE_SHLIBDEPS, where it is given. Sets the CPACK_DEBIAN_
+# variables and CPACK_PACKAGE_CONTACT.
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(deb_dir ${CMAKE_CURRENT_BINARY_DIR}/deb)
@@ -10,39 +15,34 @@ set(CPACK_PACKAGE_CONTACT "${PRAVOUGAONIK_MAINTAINER}"
 # The Debian revision of this version's packaging.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 
-# The texts are made when the program is built, not when it is configured, so
-# that the next package holds them as they are: the copyright file from the
-# licence, the Debian changelog from CHANGELOG.md, and the manual page and
-# changelogs compressed, as a package has them (-n keeps the time out).
-set(scripts ${PROJECT_SOURCE_DIR}/cmake)
-add_custom_command(
-    OUTPUT ${deb_dir}/copyright
-    COMMAND ${CMAKE_COMMAND} -D LICENSE=${PROJECT_SOURCE_DIR}/LICENSE -D OUTPUT=${deb_dir}/copyright
-            -D NAME=${PROJECT_NAME} -P ${scripts}/debian-copyright.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${scripts}/debian-copyright.cmake
-    VERBATIM)
+# Made when the program is built, not when it is configured, so that the next
+# package holds them as they are: the Debian changelog from CHANGELOG.md, and
+# the manual page and changelogs compressed, as a package has them (-n keeps
+# the time out). The copyright file is one of the texts.
+set(scripts ${PROJECT_SOURCE_DIR}/cmake/scripts)
 add_custom_command(
     OUTPUT ${deb_dir}/changelog.Debian
     COMMAND ${CMAKE_COMMAND} -D FORMAT=debian -D CHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md
             -D OUTPUT=${deb_dir}/changelog.Debian
             -D PACKAGE=${PROJECT_NAME} -D VERSION=${PROJECT_VERSION} -D REVISION=${CPACK_DEBIAN_PACKAGE_RELEASE}
             -D MAINTAINER=${CPACK_PACKAGE_CONTACT} -P ${scripts}/package-changelog.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${scripts}/package-changelog.cmake ${scripts}/changelog.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${scripts}/package-changelog.cmake ${PROJECT_SOURCE_DIR}/cmake/changelog.cmake
     VERBATIM)
 # The upstream changelog is changelog.gz, Debian's own changelog.Debian.gz.
 add_custom_command(
     OUTPUT ${deb_dir}/pravougaonik.1.gz ${deb_dir}/changelog.Debian.gz ${deb_dir}/changelog.gz
-    COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_CURRENT_BINARY_DIR}/pravougaonik.1 > ${deb_dir}/pravougaonik.1.gz
+    COMMAND ${GZIP_PROGRAM} -9nc ${PRAVOUGAONIK_MANUAL_PAGE} > ${deb_dir}/pravougaonik.1.gz
     COMMAND ${GZIP_PROGRAM} -9nc ${deb_dir}/changelog.Debian > ${deb_dir}/changelog.Debian.gz
     COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/CHANGELOG.md > ${deb_dir}/changelog.gz
-    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pravougaonik.1 ${deb_dir}/changelog.Debian ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    DEPENDS ${PRAVOUGAONIK_MANUAL_PAGE} ${deb_dir}/changelog.Debian ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     VERBATIM)
 add_custom_target(deb_files ALL
-    DEPENDS ${deb_dir}/copyright ${deb_dir}/pravougaonik.1.gz ${deb_dir}/changelog.Debian.gz ${deb_dir}/changelog.gz)
+    DEPENDS ${deb_dir}/pravougaonik.1.gz ${deb_dir}/changelog.Debian.gz ${deb_dir}/changelog.gz)
 
 install(FILES ${deb_dir}/pravougaonik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The user's README, as the Linux tarball has it.
-install(FILES ${deb_dir}/copyright ${deb_dir}/changelog.Debian.gz ${deb_dir}/changelog.gz ${user_readme}
+install(FILES ${PRAVOUGAONIK_DEBIAN_COPYRIGHT} ${deb_dir}/changelog.Debian.gz ${deb_dir}/changelog.gz
+              ${PRAVOUGAONIK_USER_README}
         DESTINATION ${doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})
@@ -77,7 +77,7 @@ if(NOT deb_architecture)
     message(FATAL_ERROR "No .deb for this build: the Debian architecture of what ${CMAKE_CXX_COMPILER} builds is not "
                         "known ('${CMAKE_CXX_COMPILER} -print-multiarch' gives '${deb_multiarch}', which "
                         "dpkg-architecture does not name), and the package would be labelled wrongly. Build with "
-                        "Debian's compiler for the target, as the toolchain files in cmake/ do.")
+                        "Debian's compiler for the target, as the files in cmake/toolchains/ do.")
 endif()
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_architecture})
 message(STATUS "The .deb is for ${deb_architecture} (${deb_multiarch})")
@@ -89,7 +89,6 @@ message(STATUS "The .deb is for ${deb_architecture} (${deb_multiarch})")
 if(NOT DEFINED CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/debian-cpack.cmake)
 if(CPACK_DEBIAN_PACKAGE_SHLIBDEPS AND NOT EXISTS /usr/lib/${deb_multiarch}/libc.so.6
                                   AND NOT EXISTS /lib/${deb_multiarch}/libc.so.6)
     message(WARNING "dpkg-shlibdeps needs the C library of ${deb_architecture} to make the .deb: "
@@ -113,7 +112,7 @@ if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS AND NOT DEFINED CPACK_DEBIAN_PACKAGE_DEPEN
 endif()
 # Debian's i386 does not include SSE2, which the program computes with;
 # sse2-support refuses to install on a processor without it.
-if(needs_sse2)
+if(PRAVOUGAONIK_PROCESSOR STREQUAL "i686")
     set(CPACK_DEBIAN_PACKAGE_PREDEPENDS sse2-support)
 endif()
 
@@ -121,7 +120,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "area, perimeter and diagonal of a rectangle")
+# Debian's summaries start in lower case.
+string(SUBSTRING "${PRAVOUGAONIK_SUMMARY}" 0 1 first)
+string(SUBSTRING "${PRAVOUGAONIK_SUMMARY}" 1 -1 rest)
+string(TOLOWER "${first}" first)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${first}${rest}")
 # The extended description; CPack puts the summary above it and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PRAVOUGAONIK_DESCRIPTION}")
 # Directories and files as Debian has them, whatever the builder's umask.

@@ -11,7 +11,7 @@
 # VERSION is the project's: the newest entry must be for it.
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../changelog.cmake)
 
 file(READ ${CHANGELOG} text)
 if(NOT FORMAT MATCHES "^(debian|rpm)$")
