@@ -7,6 +7,7 @@
 
 #include "console.hpp"
 #include "diagonal.hpp"
+#include "input.hpp"
 #include "output.hpp"
 #include "side.hpp"
 #include "wait.hpp"
