@@ -20,11 +20,7 @@ struct Reader {
     std::size_t held = 0;
     bool ended = false;   // the input's end was read
     bool failed = false;  // standard input could not be read
-    // Nothing read yet, so that a byte-order mark may come; the character
-    // that ends the input where it is typed is known from then on.
-    bool at_start = true;
-    int typed_end = EOF;
-    bool typed_end_read = false;  // typed before the console's line ends
+    bool at_start = true;  // nothing read yet, so that a byte-order mark may come
     // Input saved as UTF-16 with its mark, little-endian as Windows
     // PowerShell 5.1 saves what is sent to a file, or big-endian, is read as
     // its text; without the mark, input is bytes.
@@ -50,10 +46,8 @@ static int next_byte() {
     return static_cast<unsigned char>(reader.bytes[reader.taken++]);
 }
 
-// The next character after the mark, or EOF at the end of the input, typed or
-// not.
+// The next character after the mark, or EOF at the end of the input.
 static int next_text_char() {
-    if (reader.typed_end_read) return EOF;
     int c = next_byte();
     if (reader.utf16 && c != EOF) {
         const int other = next_byte();
@@ -65,10 +59,6 @@ static int next_text_char() {
             // Half a character at the end is not ASCII either.
             c = other == EOF || high != 0 || low >= not_ascii ? not_ascii : low;
         }
-    }
-    if (c != EOF && c == reader.typed_end) {
-        reader.typed_end_read = true;
-        c = EOF;
     }
     reader.last = c;
     return c;
@@ -94,7 +84,6 @@ static bool skip_byte_order_mark(int& c) {
 int next_char() {
     if (!reader.at_start) return next_text_char();
     reader.at_start = false;
-    reader.typed_end = typed_end_of_input();
     int c = next_text_char();
     // The character that broke the mark stays the last one read, where the
     // rest of its line begins.
@@ -106,7 +95,7 @@ int last_char() { return reader.last; }
 bool input_failed() { return reader.failed; }
 
 void skip_rest_of_line() {
-    // The console's line goes on past a Ctrl+Z typed in it.
-    int c = reader.typed_end_read ? 0 : reader.last;
+    int c = reader.last;
     while (c != EOF && !ends_typed_line(c)) c = next_byte();
+    if (!skip_rest_of_ended_line()) reader.failed = true;
 }
