@@ -1,6 +1,6 @@
 // Standard input as the sides are read from it: the platform's bytes held
-// between reads, the byte-order marks, UTF-16 either way round, the typed end
-// of input, and the rest of a line.
+// between reads, the byte-order marks, UTF-16 either way round, and the rest
+// of a line.
 
 #include "input.hpp"
 
@@ -12,10 +12,14 @@
 // What stands for a character beyond ASCII, which no number holds.
 static constexpr int not_ascii = 0x80;
 
+// What the platform's last read gave. Kept apart from the reader, whose
+// initialisers place it in the program file's data, it takes no room in the
+// file.
+static char bytes[4096];
+
 // What one side's read leaves for the next, and for the rest of the line.
 struct Reader {
-    // What the platform's last read gave, and how far it has been taken.
-    char bytes[4096] = {};
+    // How far the bytes are taken, and how many the last read gave.
     std::size_t taken = 0;
     std::size_t held = 0;
     bool ended = false;   // the input's end was read
@@ -35,7 +39,7 @@ static Reader reader;
 static int next_byte() {
     if (reader.taken == reader.held) {
         if (reader.ended || reader.failed) return EOF;
-        const long got = read_input(reader.bytes, sizeof reader.bytes);
+        const long got = read_input(bytes, sizeof bytes);
         if (got <= 0) {
             (got == 0 ? reader.ended : reader.failed) = true;
             return EOF;
@@ -43,7 +47,7 @@ static int next_byte() {
         reader.held = static_cast<std::size_t>(got);
         reader.taken = 0;
     }
-    return static_cast<unsigned char>(reader.bytes[reader.taken++]);
+    return static_cast<unsigned char>(bytes[reader.taken++]);
 }
 
 // The next character after the mark, or EOF at the end of the input.
