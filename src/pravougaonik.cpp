@@ -150,6 +150,15 @@ int main(int argc, char** argv) {
     if (input_is_typed()) skip_rest_of_line();
     // A terminal that could not be read cannot give a key either.
     if (input_failed()) return status;
-    if (!wait_for_key()) return EXIT_FAILURE;
+    switch (wait_for_key("Pritisnite bilo koji taster za nastavak . . . ")) {
+    case Wait::none:
+        break;
+    case Wait::waited:
+        write_out("\n");  // so that what comes next starts a line of its own
+        break;
+    case Wait::refused:
+        write_error("Greska: terminal nije podesen za cekanje na taster.\n");
+        return EXIT_FAILURE;
+    }
     return status;
 }
