@@ -83,7 +83,7 @@ static int refuse_argument(const char* why, const char* arg) {
 // The command line, which only asks about the program: at most one option,
 // and "--" to end them. Returns the exit status, or -1 where the dialogue is
 // to run.
-static int answer(int argc, char** argv) {
+static int answer_command_line(int argc, char** argv) {
     const char* asked = nullptr;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
@@ -142,7 +142,7 @@ static int dialogue() {
 
 int main(int argc, char** argv) {
     handle_interrupts();
-    const int answered = answer(argc, argv);
+    const int answered = answer_command_line(argc, argv);
     if (answered >= 0) return answered;
     const int status = dialogue();
     // What was typed past the last word read would be the next command of the

@@ -26,12 +26,12 @@ static bool is_sign(int c) { return c == '+' || c == '-'; }
 // Where a word stands in the grammar of a number: an optional sign, digits
 // with an optional decimal point, an optional exponent. strtod alone would
 // take "inf", "nan", hexadecimal, and the first part of "3,5" or "12abc".
-enum class Place { start, sign, whole, bare_point, fraction, mark, mark_sign, exponent, refused };
+enum class Place { start, sign, whole, bare_point, fraction, exponent_mark, exponent_sign, exponent, refused };
 
 // Where one more character takes a word; refused if it cannot belong to a number there.
 static Place next_place(Place place, int c) {
     const bool digit = is_digit(c);
-    const bool mark = c == 'e' || c == 'E';
+    const bool opens_exponent = c == 'e' || c == 'E';
     switch (place) {
     case Place::start:
         if (is_sign(c)) return Place::sign;
@@ -42,16 +42,16 @@ static Place next_place(Place place, int c) {
     case Place::whole:
         if (digit) return Place::whole;
         if (c == '.') return Place::fraction;
-        return mark ? Place::mark : Place::refused;
+        return opens_exponent ? Place::exponent_mark : Place::refused;
     case Place::bare_point:
         return digit ? Place::fraction : Place::refused;
     case Place::fraction:
         if (digit) return Place::fraction;
-        return mark ? Place::mark : Place::refused;
-    case Place::mark:
-        if (is_sign(c)) return Place::mark_sign;
+        return opens_exponent ? Place::exponent_mark : Place::refused;
+    case Place::exponent_mark:
+        if (is_sign(c)) return Place::exponent_sign;
         [[fallthrough]];
-    case Place::mark_sign:
+    case Place::exponent_sign:
     case Place::exponent:
         return digit ? Place::exponent : Place::refused;
     case Place::refused:
