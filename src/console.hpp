@@ -9,15 +9,18 @@
 bool input_is_typed();
 
 // Reads what standard input has, up to size bytes, as they are: a file or a
-// pipe gives its bytes on Windows too, CR LF and 0x1A among them. Where whoever
-// opened it left it non-blocking, it waits for them. Returns how many came, 0
-// at the end, -1 if it cannot be read.
+// pipe gives its bytes on Windows too, CR LF and 0x1A among them. Ctrl+Z typed
+// at the Windows console ends the input there, as Ctrl+D does at a terminal:
+// what came before it is given, then the end. Where whoever opened it left it
+// non-blocking, it waits for them. Returns how many came, 0 at the end, -1 if
+// it cannot be read.
 long read_input(char* bytes, std::size_t size);
 
-// The character that, typed at the console, ends the input there: Ctrl+Z on
-// Windows, read like any other. EOF where the terminal itself ends the input
-// (Ctrl+D), as on POSIX systems.
-int typed_end_of_input();
+// Reads past the rest of the console's line in which Ctrl+Z ended the input:
+// the line goes on past it, and what is left of it would be the next command
+// of cmd. Nothing is left where no Ctrl+Z was typed, nor on a terminal, where
+// Ctrl+D ends the input itself. False if the console could not be read.
+bool skip_rest_of_ended_line();
 
 // Whether a character typed ends its line: LF, and on a terminal CR too, which
 // Enter sends where the terminal leaves it as it is. The Windows console ends

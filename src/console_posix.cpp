@@ -49,6 +49,6 @@ bool write_all(int descriptor, const char* text, std::size_t size) {
 
 bool input_is_typed() { return isatty(STDIN_FILENO) != 0; }
 
-int typed_end_of_input() { return EOF; }
+bool skip_rest_of_ended_line() { return true; }
 
 bool ends_typed_line(int c) { return c == '\n' || c == '\r'; }

@@ -4,7 +4,7 @@
 
 #include "console.hpp"
 
-#include <cstdio>
+#include <cstring>
 #include <io.h>
 
 #define WIN32_LEAN_AND_MEAN
@@ -13,6 +13,21 @@
 bool input_is_typed() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+// Ctrl+Z ends the input where it is typed at the console, which gives it as
+// the byte 0x1A and goes on with the line past it, up to its LF.
+static bool typed_end = false;
+static bool ended_line_left = false;  // the line goes on past what was read
+
+// What the console gave, up to the Ctrl+Z typed in it.
+static long before_typed_end(const char* bytes, DWORD got) {
+    const auto* end = static_cast<const char*>(std::memchr(bytes, 0x1A, got));
+    if (end == nullptr) return static_cast<long>(got);
+    typed_end = true;
+    const auto before = static_cast<DWORD>(end - bytes);
+    ended_line_left = std::memchr(end, '\n', got - before) == nullptr;
+    return static_cast<long>(before);
 }
 
 // Read past the C library: its text mode ends the input at a byte 0x1A in a
@@ -26,13 +41,24 @@ long read_input(char* bytes, std::size_t size) {
     DWORD got = 0;
     DWORD mode = 0;
     if (GetConsoleMode(input, &mode) != 0) {
-        return ReadConsoleA(input, bytes, most, &got, nullptr) != 0 ? static_cast<long>(got) : -1;
+        if (typed_end) return 0;
+        return ReadConsoleA(input, bytes, most, &got, nullptr) != 0 ? before_typed_end(bytes, got) : -1;
     }
     if (ReadFile(input, bytes, most, &got, nullptr) != 0) return static_cast<long>(got);
     return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;  // a pipe whose writer has gone has ended
 }
 
-int typed_end_of_input() { return input_is_typed() ? 0x1A : EOF; }
+// The line is read up to its LF in pieces as large as the sides are read in.
+bool skip_rest_of_ended_line() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    char bytes[4096];
+    while (ended_line_left) {
+        DWORD got = 0;
+        if (ReadConsoleA(input, bytes, sizeof bytes, &got, nullptr) == 0) return false;
+        ended_line_left = got > 0 && std::memchr(bytes, '\n', got) == nullptr;
+    }
+    return true;
+}
 
 bool ends_typed_line(int c) { return c == '\n'; }
 

@@ -156,9 +156,9 @@ static u64 estimate(double a, double b) {
     return scale < 1 ? bits_of(root) + (u64{600} << 52) : bits_of(root / scale);
 }
 
-// Where the result lies from the candidate with the bits k: above it (1),
-// below it (-1), or at it (0).
-static int side_of(Binary x, Binary y, u64 k) {
+// Which way the result lies from the candidate with the bits k: above it
+// (1), below it (-1), or at it (0).
+static int toward_result(Binary x, Binary y, u64 k) {
     const Binary c = decode(k);
     const int above = against(x, y, 2 * c.m + 1, c.e - 1);
     if (above > 0 || (above == 0 && (c.m & 1) != 0)) return 1;
@@ -188,15 +188,15 @@ static DiagonalSearch search(double a, double b, u64 guess) {
     bool bracketed = false;
     u64 step = 1;
     for (int tries = 1;; ++tries) {
-        const int side = side_of(xb, yb, k);
-        if (side == 0) return {k < infinity_bits ? from_bits(k) : std::numeric_limits<double>::infinity(), tries};
-        if (side > 0) {
+        const int toward = toward_result(xb, yb, k);
+        if (toward == 0) return {k < infinity_bits ? from_bits(k) : std::numeric_limits<double>::infinity(), tries};
+        if (toward > 0) {
             low = k + 1;
         } else {
             high = k - 1;
         }
-        if (way == 0) way = side;
-        bracketed = bracketed || side != way;
+        if (way == 0) way = toward;
+        bracketed = bracketed || toward != way;
         if (bracketed) {
             k = low + (high - low) / 2;
             continue;

@@ -7,6 +7,7 @@
 
 #include "console.hpp"
 #include "diagonal.hpp"
+#include "input.hpp"
 #include "output.hpp"
 #include "side.hpp"
 #include "wait.hpp"
@@ -82,7 +83,7 @@ static int refuse_argument(const char* why, const char* arg) {
 // The command line, which only asks about the program: at most one option,
 // and "--" to end them. Returns the exit status, or -1 where the dialogue is
 // to run.
-static int answer(int argc, char** argv) {
+static int answer_command_line(int argc, char** argv) {
     const char* asked = nullptr;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
@@ -141,7 +142,7 @@ static int dialogue() {
 
 int main(int argc, char** argv) {
     handle_interrupts();
-    const int answered = answer(argc, argv);
+    const int answered = answer_command_line(argc, argv);
     if (answered >= 0) return answered;
     const int status = dialogue();
     // What was typed past the last word read would be the next command of the
@@ -149,6 +150,15 @@ int main(int argc, char** argv) {
     if (input_is_typed()) skip_rest_of_line();
     // A terminal that could not be read cannot give a key either.
     if (input_failed()) return status;
-    if (!wait_for_key()) return EXIT_FAILURE;
+    switch (wait_for_key("Pritisnite bilo koji taster za nastavak . . . ")) {
+    case Wait::none:
+        break;
+    case Wait::waited:
+        write_out("\n");  // so that what comes next starts a line of its own
+        break;
+    case Wait::refused:
+        write_error("Greska: terminal nije podesen za cekanje na taster.\n");
+        return EXIT_FAILURE;
+    }
     return status;
 }

@@ -4,7 +4,6 @@
 #include "wait.hpp"
 
 #include "console.hpp"
-#include "output.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -21,7 +20,9 @@
 // someone can see it: with the input or the report not on a terminal, there is
 // no window to keep open.
 
-static const char wait_prompt[] = "Pritisnite bilo koji taster za nastavak . . . ";
+// The prompt, which the handler of SIGCONT shows again.
+static const char* wait_prompt = nullptr;
+static std::size_t wait_prompt_size = 0;
 static termios saved_mode;  // the terminal as it was before the wait
 static termios wait_mode;
 
@@ -83,7 +84,7 @@ static void on_stop(int sig) {
 
 static void write_prompt(const char* start) {
     (void)write_all(standard_output, start, std::strlen(start));
-    (void)write_all(standard_output, wait_prompt, sizeof wait_prompt - 1);
+    (void)write_all(standard_output, wait_prompt, wait_prompt_size);
 }
 
 // Continued after any stop, Ctrl+Z or SIGSTOP, whose shell may have put its
@@ -153,11 +154,13 @@ static bool take_signals(Taken (&taken)[most_taken], std::size_t& count) {
     return all_set;
 }
 
-bool wait_for_key() {
+Wait wait_for_key(const char* prompt) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 || !in_foreground() ||
         tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
-        return true;
+        return Wait::none;
     }
+    wait_prompt = prompt;
+    wait_prompt_size = std::strlen(prompt);
     wait_mode = saved_mode;
     // Every key is a key: no lines, no echo, and neither Ctrl+V nor Ctrl+S and
     // Ctrl+Q (flow control) taken by the terminal itself.
@@ -203,12 +206,7 @@ bool wait_for_key() {
     if (set == 0) set_mode(saved_mode);
     for (std::size_t i = 0; i < taken_count; ++i) (void)sigaction(taken[i].number, &taken[i].before, nullptr);
     (void)sigprocmask(SIG_SETMASK, &unblocked, nullptr);
-    if (set != 0) {
-        write_error("Greska: terminal nije podesen za cekanje na taster.\n");
-        return false;
-    }
-    write_out("\n");
-    return true;
+    return set == 0 ? Wait::waited : Wait::refused;
 }
 
 // SIGINT's own default, but at the wait, which puts the terminal back first.

@@ -14,8 +14,6 @@
 // here, and only where someone sees it: with the input or the output not a
 // console, there is no window to keep open.
 
-static const char wait_prompt[] = "Pritisnite bilo koji taster za nastavak . . . ";
-
 // A reflex second Enter comes 40 to 150 ms after the first, while the report
 // is being written or just after; keys that come this soon after the prompt
 // are taken for typed ahead.
@@ -74,21 +72,20 @@ static bool is_key(const INPUT_RECORD& record) {
     }
 }
 
-bool wait_for_key() {
+Wait wait_for_key(const char* prompt) {
     console_input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD output_mode = 0;
-    if (GetConsoleMode(console_input, &saved_mode) == 0) return true;
-    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &output_mode) == 0) return true;
+    if (GetConsoleMode(console_input, &saved_mode) == 0) return Wait::none;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &output_mode) == 0) return Wait::none;
 
     // One key, no Enter and no echo; Ctrl+C stays Ctrl+C.
     const DWORD wait_mode = (saved_mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) | ENABLE_PROCESSED_INPUT;
     InterlockedExchange(&mode_taken, 1);
     if (SetConsoleMode(console_input, wait_mode) == 0) {
         InterlockedExchange(&mode_taken, 0);
-        write_error("Greska: terminal nije podesen za cekanje na taster.\n");
-        return false;
+        return Wait::refused;
     }
-    write_out(wait_prompt);
+    write_out(prompt);
     drop_input(grace_ms);
     INPUT_RECORD record{};
     DWORD got = 0;
@@ -97,6 +94,5 @@ bool wait_for_key() {
     drop_input(quiet_ms);  // so that nothing is left for the command processor
     // On the way out nothing is left to do if this fails.
     if (InterlockedExchange(&mode_taken, 0) == 1) (void)SetConsoleMode(console_input, saved_mode);
-    write_out("\n");
-    return true;
+    return Wait::waited;
 }
