@@ -6,7 +6,8 @@
 # commit of a git checkout, and failing those from the date of the newest
 # version in CHANGELOG.md.
 #
-# Sets PRAVOUGAONIK_SOURCE_DATE_EPOCH, PRAVOUGAONIK_SOURCE_DATE, its day
+# Reads SOURCE_DATE_EPOCH in the environment, the file SOURCE_DATE_EPOCH,
+# git and CHANGELOG.md. Sets PRAVOUGAONIK_SOURCE_DATE_EPOCH, PRAVOUGAONIK_SOURCE_DATE, its day
 # (YYYY-MM-DD in UTC), PRAVOUGAONIK_GIT_COMMIT, the last commit where the
 # sources are a git checkout of their own, and PRAVOUGAONIK_GIT, the git
 # command that reads it.
