@@ -7,10 +7,10 @@
 # version in CHANGELOG.md.
 #
 # Reads SOURCE_DATE_EPOCH in the environment, the file SOURCE_DATE_EPOCH,
-# git and CHANGELOG.md. Sets PRAVOUGAONIK_SOURCE_DATE_EPOCH, PRAVOUGAONIK_SOURCE_DATE, its day
-# (YYYY-MM-DD in UTC), PRAVOUGAONIK_GIT_COMMIT, the last commit where the
-# sources are a git checkout of their own, and PRAVOUGAONIK_GIT, the git
-# command that reads it.
+# git and CHANGELOG.md. Sets PRAVOUGAONIK_SOURCE_DATE_EPOCH,
+# PRAVOUGAONIK_SOURCE_DATE, its day (YYYY-MM-DD in UTC),
+# PRAVOUGAONIK_GIT_COMMIT, the last commit where the sources are a git
+# checkout of their own, and PRAVOUGAONIK_GIT, the git command that reads it.
 
 include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 find_package(Git QUIET)
