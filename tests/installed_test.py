@@ -1,10 +1,14 @@
 """What a package holds and how it is packed.
 
-    python3 installed_test.py CMAKE CPACK BUILD_TREE VERSION tgz|deb|zip SOURCE_DATE_EPOCH
+    python3 installed_test.py [--emulator COMMAND]... [--not-run] CMAKE CPACK BUILD_TREE VERSION tgz|deb|zip
+            SOURCE_DATE_EPOCH
 
 The build installed into a scratch folder, as CPack installs it; the packages
-made from the build into another, each entry of each archive read back; and a
-copy of the sources built into a package, a text edited, and the package made
+made from the build into another, each entry of each archive read back, the
+.rpm installed into a root of its own and the .deb unpacked, the dialogue's
+tests run on the program each puts in place (through the emulator, where
+given; --not-run where nothing here runs the build's processor); and a copy
+of the sources built into a package, a text edited, and the package made
 again.
 """
 
@@ -257,6 +261,19 @@ def cpio_files(data):
         at += -(-size // 4) * 4
 
 
+def dialogue_failure(program):
+    """The dialogue's tests on a packaged program: None where they pass, or
+    their report from its first failure on."""
+    emulator = [part for command in EMULATOR for part in ("--emulator", command)]
+    result = subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "dialogue_test.py"), *emulator, program],
+                            stdin=subprocess.DEVNULL, capture_output=True)
+    if result.returncode == 0:
+        return None
+    report = (result.stdout + result.stderr).decode(errors="replace")
+    first = report.find("\n======")
+    return f"the dialogue's tests fail on {program} (status {result.returncode}):" + report[max(first, 0):][:6000]
+
+
 def text(files, name):
     """A text of a package, decompressed, with LF line ends."""
     data = files[name]
@@ -447,6 +464,49 @@ class Packed(unittest.TestCase, PackedReproducibly):
         self.assertTrue(changelog.startswith(b"* "), changelog[:80])
         self.assertIn(b" - %s-%s\n- " % (VERSION.encode(), RPM_RELEASE.encode()), changelog.split(b"\n\n")[0] + b"\n")
 
+    def test_rpm_installed_into_a_root_of_its_own(self):
+        # Installed as rpm installs it, into a fresh root with a database of
+        # its own, then removed: where rpm can make one as this user.
+        rpms = [name for name in os.listdir(self.scratch.name) if name.endswith(".rpm")]
+        if not rpms:
+            self.skipTest("no .rpm made here")
+        (rpm,) = rpms
+        with tempfile.TemporaryDirectory() as root:
+            command = ["rpm", "--root", root, "--dbpath", "/var/lib/rpm"]
+            made = subprocess.run([*command, "--initdb"], capture_output=True)
+            if made.returncode != 0:
+                self.skipTest(f"rpm makes no root as this user: {made.stderr.decode(errors='replace').strip()}")
+            # --nodeps: rpmbuild has the static program require rtld(GNU_HASH),
+            # which no package in an empty root provides. --ignorearch: the
+            # program may be for another processor.
+            subprocess.run([*command, "-i", "--nodeps", "--ignorearch", os.path.join(self.scratch.name, rpm)],
+                           check=True, capture_output=True)
+
+            def under_usr():
+                return {os.path.relpath(os.path.join(folder, name), os.path.join(root, "usr")): name in folders
+                        for folder, folders, files in os.walk(os.path.join(root, "usr")) for name in folders + files}
+            # The table's files and folders, where Fedora has them, and
+            # besides them only the folders that every package shares, which
+            # it does not own.
+            shared = {os.path.dirname(name) for name in RPM_LAYOUT}
+            while "" not in shared:
+                shared |= {os.path.dirname(name) for name in shared}
+            shared -= {""} | set(RPM_LAYOUT)
+            placed = {name: source is None for name, source in RPM_LAYOUT.items()} | dict.fromkeys(shared, True)
+            self.assertEqual(placed, under_usr(), "installed under /usr ({name: is a folder})")
+            owners = subprocess.run([*command, "-qf", "/usr", *(f"/usr/{name}" for name in sorted(shared))],
+                                    capture_output=True).stdout.decode()
+            self.assertEqual([], [line for line in owners.splitlines() if "is not owned" not in line],
+                             "owners of the shared folders")
+            with self.subTest("the dialogue's tests on the installed program"):
+                if NOT_RUN:
+                    self.skipTest("nothing here runs this processor's programs")
+                failure = dialogue_failure(os.path.join(root, "usr", "bin", "pravougaonik"))
+                if failure:
+                    self.fail(failure)
+            subprocess.run([*command, "-e", "pravougaonik"], check=True, capture_output=True)
+            self.assertEqual(dict.fromkeys(shared, True), under_usr(), "left under /usr once removed")
+
     def test_debian_control(self):
         if KIND != "deb":
             self.skipTest("only a .deb has a control file")
@@ -465,6 +525,32 @@ class Packed(unittest.TestCase, PackedReproducibly):
         data = self.archives.files(f"{deb}: data.tar.gz")
         size = sum(1 if entry.folder else -(-len(data[entry.name]) // 1024) for entry in entries)
         self.assertEqual(str(size), fields.get("Installed-Size"))
+
+    def test_deb_as_dpkg_reads_and_unpacks_it(self):
+        if KIND != "deb":
+            self.skipTest("made for a .deb")
+        (deb,) = self.archives.ar_headers
+        path = os.path.join(self.scratch.name, deb)
+        label = subprocess.run(["dpkg-deb", "--field", path, "Architecture"], check=True,
+                               capture_output=True).stdout.decode().strip()
+        self.assertEqual(self.program_platform()[1], label, "the Architecture that dpkg-deb reads")
+        with tempfile.TemporaryDirectory() as unpacked:
+            subprocess.run(["dpkg-deb", "--extract", path, unpacked], check=True)
+            program = os.path.join(unpacked, "usr", "bin", "pravougaonik")
+            with self.subTest("hardening-check"):
+                if not shutil.which("hardening-check"):
+                    self.skipTest("hardening-check is not installed: apt-get install devscripts")
+                # Debian 12's own C start-up files carry no CET marking, so no
+                # program linked there has it, whatever its own code was built
+                # with.
+                checked = subprocess.run(["hardening-check", "--nocfprotection", program], capture_output=True)
+                self.assertEqual(0, checked.returncode, checked.stdout.decode(errors="replace"))
+            with self.subTest("the dialogue's tests on the unpacked program"):
+                if NOT_RUN:
+                    self.skipTest("nothing here runs this processor's programs")
+                failure = dialogue_failure(program)
+                if failure:
+                    self.fail(failure)
 
     def test_package_holds_what_is_installed(self):
         files = package_files(self.archives, KIND)
@@ -643,9 +729,15 @@ class EditedText(unittest.TestCase, PackedReproducibly):
 
 
 if __name__ == "__main__":
+    EMULATOR, NOT_RUN = [], False
+    while len(sys.argv) > 2 and sys.argv[1] in ("--emulator", "--not-run"):
+        if sys.argv.pop(1) == "--emulator":
+            EMULATOR.append(sys.argv.pop(1))
+        else:
+            NOT_RUN = True
     if len(sys.argv) < 7 or sys.argv[5] not in LAYOUTS:
-        sys.exit(f"usage: {sys.argv[0]} CMAKE CPACK BUILD_TREE VERSION tgz|deb|zip SOURCE_DATE_EPOCH "
-                 "[unittest arguments]")
+        sys.exit(f"usage: {sys.argv[0]} [--emulator COMMAND]... [--not-run] CMAKE CPACK BUILD_TREE VERSION "
+                 "tgz|deb|zip SOURCE_DATE_EPOCH [unittest arguments]")
     CMAKE, CPACK, BUILD_TREE, VERSION, KIND = (sys.argv.pop(1) for _ in range(5))
     EPOCH = int(sys.argv.pop(1))
     unittest.main(verbosity=2)
