@@ -89,7 +89,8 @@ class Options(unittest.TestCase):
         needed = LIBC.match(depends(self.nostrip)).group(1)
         version = lambda text: [int(part) for part in text.split(".")]
         self.assertGreaterEqual(version(found.group(1)), version(needed),
-                                f"libc6 without dpkg-shlibdeps ({without}) is older than it finds ({needed})")
+                                f"Depends without dpkg-shlibdeps, {without}, is older than the {needed} that "
+                                f"dpkg-shlibdeps finds the program needs")
 
 
 if __name__ == "__main__":

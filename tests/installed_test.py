@@ -47,7 +47,8 @@ CHANGELOG = {"tgz": "share/doc/pravougaonik/CHANGELOG.md", "deb": "share/doc/pra
 MANUAL = {"tgz": "share/man/man1/pravougaonik.1", "deb": "share/man/man1/pravougaonik.1.gz"}
 # The .rpm beside a Linux tarball, as Fedora lays a package out: each file or
 # folder that it owns, under /usr, and the tarball's file that it holds, if
-# any (the manual page compressed).
+# any (the manual page compressed). Its header and its install into a root
+# are checked against this list alone, beside the one that rpmbuild reads.
 RPM_LAYOUT = {"bin/pravougaonik": "bin/pravougaonik", "share/man/man1/pravougaonik.1.gz": "share/man/man1/pravougaonik.1",
               "share/doc/pravougaonik": None, "share/doc/pravougaonik/README.md": "share/doc/pravougaonik/README.md",
               "share/doc/pravougaonik/CHANGELOG.md": "share/doc/pravougaonik/CHANGELOG.md",
@@ -366,8 +367,14 @@ class Packed(unittest.TestCase, PackedReproducibly):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.TemporaryDirectory()
-        subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackConfig.cmake"), "-B", cls.scratch.name],
-                       check=True, stdout=subprocess.DEVNULL)
+        # What lintian or rpmbuild refused is in the output, which is kept
+        # for the failure.
+        made = subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackConfig.cmake"), "-B",
+                               cls.scratch.name], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if made.returncode != 0:
+            cls.scratch.cleanup()
+            raise AssertionError(f"cpack failed (status {made.returncode}):\n"
+                                 + made.stdout.decode(errors="replace")[-6000:])
         cls.archives = Archives(cls.scratch.name, KIND)
 
     @classmethod
@@ -466,7 +473,8 @@ class Packed(unittest.TestCase, PackedReproducibly):
 
     def test_rpm_installed_into_a_root_of_its_own(self):
         # Installed as rpm installs it, into a fresh root with a database of
-        # its own, then removed: where rpm can make one as this user.
+        # its own (where Fedora has it, not in the home folder that Debian's
+        # rpm names), then removed: where rpm can make one as this user.
         rpms = [name for name in os.listdir(self.scratch.name) if name.endswith(".rpm")]
         if not rpms:
             self.skipTest("no .rpm made here")
@@ -476,11 +484,15 @@ class Packed(unittest.TestCase, PackedReproducibly):
             made = subprocess.run([*command, "--initdb"], capture_output=True)
             if made.returncode != 0:
                 self.skipTest(f"rpm makes no root as this user: {made.stderr.decode(errors='replace').strip()}")
+
+            def run_rpm(*arguments):
+                done = subprocess.run([*command, *arguments], capture_output=True)
+                self.assertEqual(0, done.returncode,
+                                 f"rpm {' '.join(arguments)}: {done.stderr.decode(errors='replace')}")
             # --nodeps: rpmbuild has the static program require rtld(GNU_HASH),
             # which no package in an empty root provides. --ignorearch: the
             # program may be for another processor.
-            subprocess.run([*command, "-i", "--nodeps", "--ignorearch", os.path.join(self.scratch.name, rpm)],
-                           check=True, capture_output=True)
+            run_rpm("-i", "--nodeps", "--ignorearch", os.path.join(self.scratch.name, rpm))
 
             def under_usr():
                 return {os.path.relpath(os.path.join(folder, name), os.path.join(root, "usr")): name in folders
@@ -488,23 +500,21 @@ class Packed(unittest.TestCase, PackedReproducibly):
             # The table's files and folders, where Fedora has them, and
             # besides them only the folders that every package shares, which
             # it does not own.
-            shared = {os.path.dirname(name) for name in RPM_LAYOUT}
-            while "" not in shared:
-                shared |= {os.path.dirname(name) for name in shared}
-            shared -= {""} | set(RPM_LAYOUT)
+            shared = {"/".join(name.split("/")[:depth]) for name in RPM_LAYOUT
+                      for depth in range(1, name.count("/") + 1)} - set(RPM_LAYOUT)
             placed = {name: source is None for name, source in RPM_LAYOUT.items()} | dict.fromkeys(shared, True)
             self.assertEqual(placed, under_usr(), "installed under /usr ({name: is a folder})")
-            owners = subprocess.run([*command, "-qf", "/usr", *(f"/usr/{name}" for name in sorted(shared))],
-                                    capture_output=True).stdout.decode()
-            self.assertEqual([], [line for line in owners.splitlines() if "is not owned" not in line],
-                             "owners of the shared folders")
+            owners = {folder: subprocess.run([*command, "-qf", folder], capture_output=True)
+                      for folder in ["/usr", *(f"/usr/{name}" for name in sorted(shared))]}
+            self.assertEqual({}, {folder: found.stdout.decode().strip() for folder, found in owners.items()
+                                  if found.returncode == 0}, "the shared folders that the .rpm owns")
             with self.subTest("the dialogue's tests on the installed program"):
                 if NOT_RUN:
                     self.skipTest("nothing here runs this processor's programs")
                 failure = dialogue_failure(os.path.join(root, "usr", "bin", "pravougaonik"))
                 if failure:
                     self.fail(failure)
-            subprocess.run([*command, "-e", "pravougaonik"], check=True, capture_output=True)
+            run_rpm("-e", "pravougaonik")
             self.assertEqual(dict.fromkeys(shared, True), under_usr(), "left under /usr once removed")
 
     def test_debian_control(self):
@@ -533,7 +543,8 @@ class Packed(unittest.TestCase, PackedReproducibly):
         path = os.path.join(self.scratch.name, deb)
         label = subprocess.run(["dpkg-deb", "--field", path, "Architecture"], check=True,
                                capture_output=True).stdout.decode().strip()
-        self.assertEqual(self.program_platform()[1], label, "the Architecture that dpkg-deb reads")
+        self.assertEqual(self.program_platform()[1], label,
+                         "the Architecture that dpkg-deb reads, against that of the program's header")
         with tempfile.TemporaryDirectory() as unpacked:
             subprocess.run(["dpkg-deb", "--extract", path, unpacked], check=True)
             program = os.path.join(unpacked, "usr", "bin", "pravougaonik")
