@@ -1,10 +1,14 @@
 """What a package holds and how it is packed.
 
-    python3 installed_test.py CMAKE CPACK BUILD_TREE VERSION tgz|deb|zip SOURCE_DATE_EPOCH
+    python3 installed_test.py [--emulator COMMAND]... [--not-run] CMAKE CPACK BUILD_TREE VERSION tgz|deb|zip
+            SOURCE_DATE_EPOCH
 
 The build installed into a scratch folder, as CPack installs it; the packages
-made from the build into another, each entry of each archive read back; and a
-copy of the sources built into a package, a text edited, and the package made
+made from the build into another, each entry of each archive read back, the
+.rpm installed into a root of its own and the .deb unpacked, the dialogue's
+tests run on the program each puts in place (through the emulator, where
+given; --not-run where nothing here runs the build's processor); and a copy
+of the sources built into a package, a text edited, and the package made
 again.
 """
 
@@ -43,7 +47,8 @@ CHANGELOG = {"tgz": "share/doc/pravougaonik/CHANGELOG.md", "deb": "share/doc/pra
 MANUAL = {"tgz": "share/man/man1/pravougaonik.1", "deb": "share/man/man1/pravougaonik.1.gz"}
 # The .rpm beside a Linux tarball, as Fedora lays a package out: each file or
 # folder that it owns, under /usr, and the tarball's file that it holds, if
-# any (the manual page compressed).
+# any (the manual page compressed). Its header and its install into a root
+# are checked against this list alone, beside the one that rpmbuild reads.
 RPM_LAYOUT = {"bin/pravougaonik": "bin/pravougaonik", "share/man/man1/pravougaonik.1.gz": "share/man/man1/pravougaonik.1",
               "share/doc/pravougaonik": None, "share/doc/pravougaonik/README.md": "share/doc/pravougaonik/README.md",
               "share/doc/pravougaonik/CHANGELOG.md": "share/doc/pravougaonik/CHANGELOG.md",
@@ -257,6 +262,19 @@ def cpio_files(data):
         at += -(-size // 4) * 4
 
 
+def dialogue_failure(program):
+    """The dialogue's tests on a packaged program: None where they pass, or
+    their report from its first failure on."""
+    emulator = [part for command in EMULATOR for part in ("--emulator", command)]
+    result = subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "dialogue_test.py"), *emulator, program],
+                            stdin=subprocess.DEVNULL, capture_output=True)
+    if result.returncode == 0:
+        return None
+    report = (result.stdout + result.stderr).decode(errors="replace")
+    first = report.find("\n======")
+    return f"the dialogue's tests fail on {program} (status {result.returncode}):" + report[max(first, 0):][:6000]
+
+
 def text(files, name):
     """A text of a package, decompressed, with LF line ends."""
     data = files[name]
@@ -349,8 +367,14 @@ class Packed(unittest.TestCase, PackedReproducibly):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.TemporaryDirectory()
-        subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackConfig.cmake"), "-B", cls.scratch.name],
-                       check=True, stdout=subprocess.DEVNULL)
+        # What lintian or rpmbuild refused is in the output, which is kept
+        # for the failure.
+        made = subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackConfig.cmake"), "-B",
+                               cls.scratch.name], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if made.returncode != 0:
+            cls.scratch.cleanup()
+            raise AssertionError(f"cpack failed (status {made.returncode}):\n"
+                                 + made.stdout.decode(errors="replace")[-6000:])
         cls.archives = Archives(cls.scratch.name, KIND)
 
     @classmethod
@@ -447,6 +471,52 @@ class Packed(unittest.TestCase, PackedReproducibly):
         self.assertTrue(changelog.startswith(b"* "), changelog[:80])
         self.assertIn(b" - %s-%s\n- " % (VERSION.encode(), RPM_RELEASE.encode()), changelog.split(b"\n\n")[0] + b"\n")
 
+    def test_rpm_installed_into_a_root_of_its_own(self):
+        # Installed as rpm installs it, into a fresh root with a database of
+        # its own (where Fedora has it, not in the home folder that Debian's
+        # rpm names), then removed: where rpm can make one as this user.
+        rpms = [name for name in os.listdir(self.scratch.name) if name.endswith(".rpm")]
+        if not rpms:
+            self.skipTest("no .rpm made here")
+        (rpm,) = rpms
+        with tempfile.TemporaryDirectory() as root:
+            command = ["rpm", "--root", root, "--dbpath", "/var/lib/rpm"]
+            made = subprocess.run([*command, "--initdb"], capture_output=True)
+            if made.returncode != 0:
+                self.skipTest(f"rpm makes no root as this user: {made.stderr.decode(errors='replace').strip()}")
+
+            def run_rpm(*arguments):
+                done = subprocess.run([*command, *arguments], capture_output=True)
+                self.assertEqual(0, done.returncode,
+                                 f"rpm {' '.join(arguments)}: {done.stderr.decode(errors='replace')}")
+            # --nodeps: rpmbuild has the static program require rtld(GNU_HASH),
+            # which no package in an empty root provides. --ignorearch: the
+            # program may be for another processor.
+            run_rpm("-i", "--nodeps", "--ignorearch", os.path.join(self.scratch.name, rpm))
+
+            def under_usr():
+                return {os.path.relpath(os.path.join(folder, name), os.path.join(root, "usr")): name in folders
+                        for folder, folders, files in os.walk(os.path.join(root, "usr")) for name in folders + files}
+            # The table's files and folders, where Fedora has them, and
+            # besides them only the folders that every package shares, which
+            # it does not own.
+            shared = {"/".join(name.split("/")[:depth]) for name in RPM_LAYOUT
+                      for depth in range(1, name.count("/") + 1)} - set(RPM_LAYOUT)
+            placed = {name: source is None for name, source in RPM_LAYOUT.items()} | dict.fromkeys(shared, True)
+            self.assertEqual(placed, under_usr(), "installed under /usr ({name: is a folder})")
+            owners = {folder: subprocess.run([*command, "-qf", folder], capture_output=True)
+                      for folder in ["/usr", *(f"/usr/{name}" for name in sorted(shared))]}
+            self.assertEqual({}, {folder: found.stdout.decode().strip() for folder, found in owners.items()
+                                  if found.returncode == 0}, "the shared folders that the .rpm owns")
+            with self.subTest("the dialogue's tests on the installed program"):
+                if NOT_RUN:
+                    self.skipTest("nothing here runs this processor's programs")
+                failure = dialogue_failure(os.path.join(root, "usr", "bin", "pravougaonik"))
+                if failure:
+                    self.fail(failure)
+            run_rpm("-e", "pravougaonik")
+            self.assertEqual(dict.fromkeys(shared, True), under_usr(), "left under /usr once removed")
+
     def test_debian_control(self):
         if KIND != "deb":
             self.skipTest("only a .deb has a control file")
@@ -465,6 +535,33 @@ class Packed(unittest.TestCase, PackedReproducibly):
         data = self.archives.files(f"{deb}: data.tar.gz")
         size = sum(1 if entry.folder else -(-len(data[entry.name]) // 1024) for entry in entries)
         self.assertEqual(str(size), fields.get("Installed-Size"))
+
+    def test_deb_as_dpkg_reads_and_unpacks_it(self):
+        if KIND != "deb":
+            self.skipTest("made for a .deb")
+        (deb,) = self.archives.ar_headers
+        path = os.path.join(self.scratch.name, deb)
+        label = subprocess.run(["dpkg-deb", "--field", path, "Architecture"], check=True,
+                               capture_output=True).stdout.decode().strip()
+        self.assertEqual(self.program_platform()[1], label,
+                         "the Architecture that dpkg-deb reads, against that of the program's header")
+        with tempfile.TemporaryDirectory() as unpacked:
+            subprocess.run(["dpkg-deb", "--extract", path, unpacked], check=True)
+            program = os.path.join(unpacked, "usr", "bin", "pravougaonik")
+            with self.subTest("hardening-check"):
+                if not shutil.which("hardening-check"):
+                    self.skipTest("hardening-check is not installed: apt-get install devscripts")
+                # Debian 12's own C start-up files carry no CET marking, so no
+                # program linked there has it, whatever its own code was built
+                # with.
+                checked = subprocess.run(["hardening-check", "--nocfprotection", program], capture_output=True)
+                self.assertEqual(0, checked.returncode, checked.stdout.decode(errors="replace"))
+            with self.subTest("the dialogue's tests on the unpacked program"):
+                if NOT_RUN:
+                    self.skipTest("nothing here runs this processor's programs")
+                failure = dialogue_failure(program)
+                if failure:
+                    self.fail(failure)
 
     def test_package_holds_what_is_installed(self):
         files = package_files(self.archives, KIND)
@@ -643,9 +740,15 @@ class EditedText(unittest.TestCase, PackedReproducibly):
 
 
 if __name__ == "__main__":
+    EMULATOR, NOT_RUN = [], False
+    while len(sys.argv) > 2 and sys.argv[1] in ("--emulator", "--not-run"):
+        if sys.argv.pop(1) == "--emulator":
+            EMULATOR.append(sys.argv.pop(1))
+        else:
+            NOT_RUN = True
     if len(sys.argv) < 7 or sys.argv[5] not in LAYOUTS:
-        sys.exit(f"usage: {sys.argv[0]} CMAKE CPACK BUILD_TREE VERSION tgz|deb|zip SOURCE_DATE_EPOCH "
-                 "[unittest arguments]")
+        sys.exit(f"usage: {sys.argv[0]} [--emulator COMMAND]... [--not-run] CMAKE CPACK BUILD_TREE VERSION "
+                 "tgz|deb|zip SOURCE_DATE_EPOCH [unittest arguments]")
     CMAKE, CPACK, BUILD_TREE, VERSION, KIND = (sys.argv.pop(1) for _ in range(5))
     EPOCH = int(sys.argv.pop(1))
     unittest.main(verbosity=2)
