@@ -69,7 +69,8 @@ class Installer(unittest.TestCase):
     def test_name_and_summary(self):
         self.assertEqual(f"pravougaonik-{VERSION}-{'win64' if self.x64 else 'win32'}.msi", os.path.basename(self.msi))
         summary = msiinfo("suminfo", self.msi)
-        when = time.strftime("%a %b %d %H:%M:%S %Y", time.gmtime(EPOCH))
+        # As msiinfo writes a time, C's asctime: a day before the 10th padded with a blank.
+        when = time.asctime(time.gmtime(EPOCH))
         for line in (f"Subject: pravougaonik {VERSION}", f"Author: {BUILT.authors}", f"Comments: {BUILT.summary}",
                      f"Template: {'x64' if self.x64 else 'Intel'};1033", f"Created: {when}", f"Last saved: {when}"):
             self.assertIn(line + "\n", summary)
