@@ -213,7 +213,8 @@ CASES = [
     second_refused("byte 0x1A before the second side", b"3\n\x1a4\n", refused(b"druga", NOT_A_NUMBER)),
     reported("byte 0x1A past the sides, not read", b"3 4\n\x1a"),
     reported("lines ending in a lone CR", b"3\r4\r"),
-    first_refused("a mark that is not UTF-16's", b"\xff\xfd" + "3 4".encode("utf-16-le"), refused(b"prva", NOT_A_NUMBER)),
+    first_refused("a mark that is not UTF-16's", b"\xff\xfd" + "3 4".encode("utf-16-le"),
+                  refused(b"prva", NOT_A_NUMBER)),
     second_refused("a UTF-16 mark before the second side", b"3 \xff\xfe4\n", refused(b"druga", NOT_A_NUMBER)),
 
     # As many blanks before a side as are taken, and one more.

@@ -8,9 +8,11 @@ import sys
 import tempfile
 import time
 import unittest
+from typing import NamedTuple, Optional
 
 import harness
-from facts import CREDIT, NOT_A_NUMBER, NOT_GIVEN, NOT_READ, PAUSE_PROMPT, PROMPT_1, PROMPT_2, PROMPTS, REPORT_3_4, WAIT_REFUSED, refused
+from facts import (CREDIT, NOT_A_NUMBER, NOT_GIVEN, NOT_READ, PAUSE_PROMPT, PROMPT_1, PROMPT_2, PROMPTS, REPORT_3_4,
+                   WAIT_REFUSED, refused)
 from harness import Terminal
 from injected import INJECTS_FAILURES, REFUSE_READING, REFUSE_TERMINAL_MODE
 
@@ -48,35 +50,43 @@ REPORTED = on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n" + REPORT_3_4 + PAUSE_
 REFUSAL = refused(b"prva", NOT_A_NUMBER)
 REFUSED = on_screen(PROMPT_1 + b"abc\n" + REFUSAL + PAUSE_PROMPT)
 
-# Under the harness's job shell, stopped at the wait: name, whether the shell
-# puts its own mode back (as bash does; under dash only the program can), each
-# step (keys typed, or a signal sent to the job, and what the screen shows
-# next), the key that ends the wait (None where the steps end it), exit
-# status, whether the shell's own mode is left rather than the terminal as
-# found, and the input left for the shell. While stopped, the terminal is as
-# found; continued, the wait says so again; and only from the foreground does
-# the program touch the terminal.
+
+class JobControl(NamedTuple):
+    """Under the harness's job shell, stopped at the wait. While stopped, the terminal is as found; continued,
+    the wait says so again; and only from the foreground does the program touch the terminal."""
+    name: str
+    puts_mode_back: bool  # the shell puts its own mode back, as bash does (under dash only the program can)
+    steps: list  # (keys typed, or a signal sent to the job; what the screen shows next)
+    ending: Optional[bytes]  # the key that ends the wait; None where the steps end it
+    status: int
+    shells_own_mode: bool  # the shell's own mode is left, rather than the terminal as found
+    left: bytes  # the input left for the shell
+
+
 CTRL_Z = b"\x1a"
 STOPPED = b"[stopped]\r\n"
 CONTINUED = b"fg\r\n\r" + PAUSE_PROMPT
 JOB_CONTROL = [
-    ("Ctrl+Z, then fg", False, [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    JobControl("Ctrl+Z, then fg", False, [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
     # SIGSTOP cannot be caught: it is the shell that puts the terminal back.
-    ("SIGSTOP from elsewhere, then fg", True, [(SIGSTOP, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
-    ("Ctrl+Z, fg, and Ctrl+Z again", False,
-     [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED), (CTRL_Z, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    JobControl("SIGSTOP from elsewhere, then fg", True, [(SIGSTOP, STOPPED), (b"fg\n", CONTINUED)],
+               b"x", 0, False, b""),
+    JobControl("Ctrl+Z, fg, and Ctrl+Z again", False,
+               [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED), (CTRL_Z, STOPPED), (b"fg\n", CONTINUED)],
+               b"x", 0, False, b""),
     # In the background the program writes nothing, and its read of the
     # terminal stops it, as any background job's does.
-    ("Ctrl+Z, then bg", False,
-     [(CTRL_Z, STOPPED), (b"bg\n", b"bg\r\n[running]\r\n" + STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    JobControl("Ctrl+Z, then bg", False,
+               [(CTRL_Z, STOPPED), (b"bg\n", b"bg\r\n[running]\r\n" + STOPPED), (b"fg\n", CONTINUED)],
+               b"x", 0, False, b""),
     # A key typed together with fg was typed before the wait said again that
     # it waits.
-    ("SIGSTOP, then fg and a key at once", True,
-     [(SIGSTOP, STOPPED), (b"fg\nx", b"fg\r\nx\r" + PAUSE_PROMPT)], b"y", 0, False, b""),
+    JobControl("SIGSTOP, then fg and a key at once", True,
+               [(SIGSTOP, STOPPED), (b"fg\nx", b"fg\r\nx\r" + PAUSE_PROMPT)], b"y", 0, False, b""),
     # Killed in the background, it leaves the shell's own mode and what was
     # typed ahead to the shell.
-    ("Ctrl+Z, then kill", False, [(CTRL_Z, STOPPED), (b"kill\nls", b"kill\r\nls")],
-     None, 128 + signal.SIGTERM, True, b"ls"),
+    JobControl("Ctrl+Z, then kill", False, [(CTRL_Z, STOPPED), (b"kill\nls", b"kill\r\nls")],
+               None, 128 + signal.SIGTERM, True, b"ls"),
 ]
 
 # The quiet after a key in which the wait takes what comes as part of it is
@@ -436,25 +446,34 @@ CTRL_C_EXIT = 0xC000013A if harness.NATIVE_WINDOWS else 0x3A
 REPORT = REPORT_3_4.replace(b" \n", b"\n")
 ON_ONE_LINE = PROMPT_1 + b"3 4\n" + PROMPT_2 + REPORT
 
-# name, lines typed (each at its prompt), what is typed 0.1 s after the last
-# line, what is typed 0.1 s after the wait's prompt has shown, keys at the
-# wait that must not end it, the key that ends it, the console's text up to
-# the wait, what follows it, exit status
+
+class ConsoleCase(NamedTuple):
+    name: str
+    lines: list  # typed, each at its prompt
+    late: bytes  # typed 0.1 s after the last line
+    soon: bytes  # typed 0.1 s after the wait's prompt has shown
+    ignored: bytes  # keys at the wait that must not end it
+    ending: bytes  # the key that ends it
+    screen: bytes  # the console's text up to the wait
+    after: bytes  # what follows it
+    status: int
+
+
 CONSOLE_CASES = [
-    ("after the report", [b"3 4"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
-    ("after a refused side", [b"abc"], b"", b"", b"", b"x", PROMPT_1 + b"abc\n" + REFUSAL, b"\n", 1),
-    ("Enter pressed twice, the second typed ahead", [b"3 4\r"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
+    ConsoleCase("after the report", [b"3 4"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
+    ConsoleCase("after a refused side", [b"abc"], b"", b"", b"", b"x", PROMPT_1 + b"abc\n" + REFUSAL, b"\n", 1),
+    ConsoleCase("Enter pressed twice, the second typed ahead", [b"3 4\r"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
     # A quick double press: the second Enter comes while the report is being
     # written, or just after the prompt.
-    ("Enter pressed twice, the second 0.1 s late", [b"3", b"4"], b"\r", b"", b"", b"x",
-     PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n" + REPORT, b"\n", 0),
-    ("Enter pressed twice, the second 0.1 s after the prompt", [b"3 4"], b"", b"\r", b"", b"x",
-     ON_ONE_LINE, b"\n", 0),
+    ConsoleCase("Enter pressed twice, the second 0.1 s late", [b"3", b"4"], b"\r", b"", b"", b"x",
+                PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n" + REPORT, b"\n", 0),
+    ConsoleCase("Enter pressed twice, the second 0.1 s after the prompt", [b"3 4"], b"", b"\r", b"", b"x",
+                ON_ONE_LINE, b"\n", 0),
     # A terminal sends no byte for Shift alone, so neither can a test: wine
     # makes Shift, then a key that names nothing, of a sequence it does not
     # know. Neither ends the wait.
-    ("Shift, around no key", [b"3 4"], b"", b"", b"\x1b[99;2~", b"x", ON_ONE_LINE, b"\n", 0),
-    ("Ctrl+C", [b"3 4"], b"", b"", b"", b"\x03", ON_ONE_LINE, b"", CTRL_C_EXIT),
+    ConsoleCase("Shift, around no key", [b"3 4"], b"", b"", b"\x1b[99;2~", b"x", ON_ONE_LINE, b"\n", 0),
+    ConsoleCase("Ctrl+C", [b"3 4"], b"", b"", b"", b"\x03", ON_ONE_LINE, b"", CTRL_C_EXIT),
 ]
 
 # Keys typed this long after the prompt are taken: the wait drops those that
@@ -630,7 +649,8 @@ class WindowsConsole(harness.TestCase):
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 shutil.copy(harness.PROGRAM, os.path.join(folder, "p.exe"))
                 ended = self.drive(["see:" + windows_path(folder) + ">", "keys:p.exe\r", SEE_PROMPT_1,
-                                   "keys:" + line + tail, "see:" + said.decode().rstrip("\n"), SEE_PAUSE, "sleep:500", "keys:x", "sleep:500",
+                                   "keys:" + line + tail, "see:" + said.decode().rstrip("\n"), SEE_PAUSE, "sleep:500",
+                                   "keys:x", "sleep:500",
                                    "keys:exit\r"], start="C:\\windows\\system32\\cmd.exe", folder=folder)
                 self.assertEqual("status 0x00000000, mode kept", ended)
                 self.assertEqual(["p.exe"], os.listdir(folder))
