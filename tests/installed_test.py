@@ -327,8 +327,9 @@ class Installed(unittest.TestCase):
     def test_manual_page_names_the_summary(self):
         if KIND not in MANUAL:
             self.skipTest("no manual page here")
-        page = text({name: self.read(name) for name in LAYOUTS[KIND]}, MANUAL[KIND])
-        self.assertIn(b"\n.SH NAME\npravougaonik \\- %s\n" % facts.sentence_case(BUILT.summary).encode(), page)
+        page = text({MANUAL[KIND]: self.read(MANUAL[KIND])}, MANUAL[KIND]).split(b"\n")
+        self.assertEqual(b"pravougaonik \\- %s" % facts.sentence_case(BUILT.summary).encode(),
+                         page[page.index(b".SH NAME") + 1])
 
     def test_version_is_the_project_version(self):
         # Written once, in CMakeLists.txt; every text that names it takes it from there.
