@@ -6,6 +6,10 @@
 # then be out of date (the time the packages take is an argument of one), so
 # that is said, and they do not run.
 
+# Policies as the project's, so that the search below does not follow the
+# wine prefix's z: into the whole file system.
+cmake_minimum_required(VERSION 3.25)
+
 # The tests that ctest reads, in every folder of the tree.
 function(hash_tests out)
     file(GLOB_RECURSE files "${BUILD_TREE}/CTestTestfile.cmake")

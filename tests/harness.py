@@ -41,20 +41,6 @@ if NATIVE_WINDOWS:
 TIMEOUT = 30
 STILL_WAITING = 0.3  # seconds for which a waiting program must keep waiting untouched
 
-PROMPT_1 = b"Unesite prvu stranicu pravougaonika->"
-PROMPT_2 = b"Unesite drugu stranicu pravougaonika->"
-PAUSE_PROMPT = b"Pritisnite bilo koji taster za nastavak . . . "
-
-
-def report(a, b, area, perimeter, diagonal):
-    """The report for the given numbers as written, with its credit line."""
-    return (
-        b"Stranice pravougaonika su: \n"
-        b"a =%s\nb =%s\nPovrsina =%s\nObim =%s\nDijagonala =%s\n"
-        b"Program napravio: Brenvolt\n" % (a, b, area, perimeter, diagonal)
-    )
-
-
 def _become_subreaper():
     """Makes what a test's programs leave behind this process's children, so that it can be reaped."""
     if not sys.platform.startswith("linux"):

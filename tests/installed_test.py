@@ -27,6 +27,8 @@ import time
 import unittest
 import zipfile
 
+import facts
+
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # The files each package holds, under the install prefix.
@@ -306,14 +308,14 @@ class Installed(unittest.TestCase):
 
     def test_licence(self):
         text = self.read(LICENCE[KIND]).replace(b"\r\n", b"\n")
-        self.assertIn(b"Copyright (c) 2026 the pravougaonik authors", text.replace(b"\n .\n", b"\n\n"))
+        self.assertIn(BUILT.copyright.encode(), text.replace(b"\n .\n", b"\n\n"))
         self.assertIn(b"Permission is hereby granted, free of charge", text)
         if KIND == "deb":
             # The machine-readable format, the licence text indented under it.
             self.assertTrue(text.startswith(b"Format: https://www.debian.org/doc/packaging-manuals/"
                                             b"copyright-format/1.0/\n"), text[:80])
-            self.assertIn(b"\nFiles: *\nCopyright: 2026 the pravougaonik authors\nLicense: Expat\n MIT License\n .\n",
-                          text)
+            self.assertIn(f"\nFiles: *\nCopyright: {BUILT.copyright_year} {BUILT.authors}\nLicense: Expat\n"
+                          f" MIT License\n .\n".encode(), text)
 
     def test_texts_end_lines_as_the_platform_does(self):
         if KIND != "zip":
@@ -339,6 +341,13 @@ class Installed(unittest.TestCase):
         with open(os.path.join(SOURCE, "CHANGELOG.md"), "rb") as file:
             self.assertEqual(file.read(), gzip.decompress(self.read("share/doc/pravougaonik/changelog.gz")))
         self.assertIn(b".SH NAME\npravougaonik \\- ", gzip.decompress(self.read("share/man/man1/pravougaonik.1.gz")))
+
+    def test_manual_page_names_the_summary(self):
+        if KIND not in MANUAL:
+            self.skipTest("no manual page here")
+        page = text({MANUAL[KIND]: self.read(MANUAL[KIND])}, MANUAL[KIND]).split(b"\n")
+        self.assertEqual(b"pravougaonik \\- %s" % facts.sentence_case(BUILT.summary).encode(),
+                         page[page.index(b".SH NAME") + 1])
 
     def test_version_is_the_project_version(self):
         # Written once, in CMakeLists.txt; every text that names it takes it from there.
@@ -433,6 +442,9 @@ class Packed(unittest.TestCase, PackedReproducibly):
                                check=True, capture_output=True).stdout.decode().split("\n")
         self.assertEqual(["pravougaonik", VERSION, RPM_RELEASE, self.program_platform()[0], "MIT", str(EPOCH),
                           "reproducible"], query)
+        described = subprocess.run(["rpm", "-qp", "--queryformat", "%{SUMMARY}\n%{PACKAGER}\n%{DESCRIPTION}", path],
+                                   check=True, capture_output=True).stdout.decode()
+        self.assertEqual(f"{BUILT.summary}\n{BUILT.maintainer}\n{BUILT.description}", described)
         # The files it owns, as root owns them, dated SOURCE_DATE_EPOCH, with
         # the modes of the other packages; the texts marked as docs, the
         # licence as the licence.
@@ -524,6 +536,9 @@ class Packed(unittest.TestCase, PackedReproducibly):
         fields = control_fields(self.archives.files(f"{deb}: control.tar.gz")["control"])
         architecture = self.program_platform()[1]
         self.assertEqual(architecture, fields.get("Architecture"), "not the program's architecture")
+        self.assertEqual(BUILT.maintainer, fields.get("Maintainer"))
+        self.assertEqual("\n ".join([facts.sentence_case(BUILT.summary)] + BUILT.description.split("\n")),
+                         fields.get("Description"))
         # Debian's i386 does not include SSE2, which the program computes with.
         self.assertEqual("sse2-support" if architecture == "i386" else None, fields.get("Pre-Depends"))
         # From dpkg-shlibdeps, which read the C library of that architecture,
@@ -751,4 +766,5 @@ if __name__ == "__main__":
                  "tgz|deb|zip SOURCE_DATE_EPOCH [unittest arguments]")
     CMAKE, CPACK, BUILD_TREE, VERSION, KIND = (sys.argv.pop(1) for _ in range(5))
     EPOCH = int(sys.argv.pop(1))
+    BUILT = facts.build(BUILD_TREE)
     unittest.main(verbosity=2)

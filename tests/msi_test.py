@@ -20,6 +20,7 @@ import uuid
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import facts  # noqa: E402
 import harness  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -68,9 +69,9 @@ class Installer(unittest.TestCase):
     def test_name_and_summary(self):
         self.assertEqual(f"pravougaonik-{VERSION}-{'win64' if self.x64 else 'win32'}.msi", os.path.basename(self.msi))
         summary = msiinfo("suminfo", self.msi)
-        # msiinfo writes the time as asctime does, its day padded with a blank.
+        # As msiinfo writes a time, C's asctime: a day before the 10th padded with a blank.
         when = time.asctime(time.gmtime(EPOCH))
-        for line in (f"Subject: pravougaonik {VERSION}", "Author: the pravougaonik authors",
+        for line in (f"Subject: pravougaonik {VERSION}", f"Author: {BUILT.authors}", f"Comments: {BUILT.summary}",
                      f"Template: {'x64' if self.x64 else 'Intel'};1033", f"Created: {when}", f"Last saved: {when}"):
             self.assertIn(line + "\n", summary)
         # The package code, worked out from the version and the processor.
@@ -82,7 +83,7 @@ class Installer(unittest.TestCase):
         properties = dict(table(self.msi, "Property"))
         self.assertEqual(UPGRADE_CODE, properties["UpgradeCode"].upper())
         for name, value in (("ProductName", "pravougaonik"), ("ProductVersion", VERSION),
-                            ("Manufacturer", "the pravougaonik authors"), ("ALLUSERS", "1"),
+                            ("Manufacturer", BUILT.authors), ("ARPCOMMENTS", BUILT.summary), ("ALLUSERS", "1"),
                             ("ARPPRODUCTICON", "pravougaonik.ico")):
             self.assertEqual(value, properties.get(name), name)
         self.assertEqual([["pravougaonik.ico", "Icon.pravougaonik.ico"]], table(self.msi, "Icon"))
@@ -180,7 +181,7 @@ class Installer(unittest.TestCase):
                 self.assertEqual(data, file.read(), name)
         self.assertIsNone(self.registered(older_code), "the older version is still in Installed apps")
         entry = self.registered(self.product_code) or {}
-        self.assertEqual((VERSION, "pravougaonik", "the pravougaonik authors"),
+        self.assertEqual((VERSION, "pravougaonik", BUILT.authors),
                          (entry.get("DisplayVersion"), entry.get("DisplayName"), entry.get("Publisher")), entry)
         icon = self.drive_c("windows", "Installer", self.product_code, "pravougaonik.ico")
         self.assertTrue(os.path.isfile(icon), "no icon for Installed apps")
@@ -189,11 +190,10 @@ class Installer(unittest.TestCase):
             link = file.read()
         self.assertTrue(b"pravougaonik.exe" in link or "pravougaonik.exe".encode("utf-16-le") in link, link)
 
-        # The installed program gives the report.
-        harness.COMMAND = [*EMULATOR, os.path.join(folder, "pravougaonik.exe")]
-        harness.WINDOWS = True
-        run = harness.run_piped(b"3\n4\n")
-        self.assertEqual((harness.PROMPT_1 + harness.PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5"), b"", 0),
+        # The installed program gives the report, its lines ended as on Windows.
+        run = subprocess.run([*EMULATOR, os.path.join(folder, "pravougaonik.exe")], input=b"3\n4\n",
+                             capture_output=True, env=harness.ENV, timeout=TIMEOUT)
+        self.assertEqual((facts.DIALOGUE_3_4.replace(b"\n", b"\r\n"), b"", 0),
                          (run.stdout, run.stderr, run.returncode))
 
         # An older version is refused over it, and changes nothing.
@@ -220,5 +220,6 @@ if __name__ == "__main__":
     while len(sys.argv) > 2 and sys.argv[1] == "--emulator":
         EMULATOR.append(sys.argv.pop(2))
         sys.argv.pop(1)
+    BUILT = facts.build(BUILD_TREE)
     harness._fixed_address_layout()  # as the suites start wine
     unittest.main(verbosity=2)

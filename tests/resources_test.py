@@ -13,6 +13,8 @@ import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
 
+import facts
+
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 DATA_DIRECTORIES = {0x10B: 96, 0x20B: 112}  # PE32, PE32+: where they sit in the optional header
 # The PE file header's machine, as a manifest names the processor.
@@ -124,10 +126,11 @@ class Resources(unittest.TestCase):
             "ProductName": "pravougaonik",
             "FileVersion": VERSION,
             "ProductVersion": VERSION,
-            "LegalCopyright": "Copyright (c) 2026 the pravougaonik authors",
+            "LegalCopyright": BUILT.copyright,
+            "CompanyName": BUILT.authors,
             "OriginalFilename": "pravougaonik.exe",
         }, {key: strings.get(key) for key in ("FileDescription", "ProductName", "FileVersion", "ProductVersion",
-                                              "LegalCopyright", "OriginalFilename")})
+                                              "LegalCopyright", "CompanyName", "OriginalFilename")})
         fixed = strings["(fixed)"]
         self.assertEqual(0xFEEF04BD, fixed[0], "no fixed version information")
         major, minor, patch = map(int, VERSION.split("."))
@@ -173,4 +176,5 @@ if __name__ == "__main__":
     if len(sys.argv) < 4:
         sys.exit(f"usage: {sys.argv[0]} VERSION SOURCE_DATE_EPOCH PROGRAM.exe [unittest arguments]")
     VERSION, EPOCH, PROGRAM = sys.argv.pop(1), int(sys.argv.pop(1)), sys.argv.pop(1)
+    BUILT = facts.build(PROGRAM)
     unittest.main(verbosity=2)

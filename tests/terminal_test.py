@@ -1,7 +1,6 @@
 """The dialogue in a pseudo-terminal, as a user at a console has it, and the wait for a key."""
 
 import os
-import platform
 import shutil
 import signal
 import subprocess
@@ -9,24 +8,28 @@ import sys
 import tempfile
 import time
 import unittest
+from typing import NamedTuple, Optional
 
 import harness
-from harness import PAUSE_PROMPT, PROMPT_1, PROMPT_2, Terminal
+from facts import (CREDIT, NOT_A_NUMBER, NOT_GIVEN, NOT_READ, PAUSE_PROMPT, PROMPT_1, PROMPT_2, PROMPTS, REPORT_3_4,
+                   WAIT_REFUSED, refused)
+from harness import Terminal
+from injected import INJECTS_FAILURES, REFUSE_READING, REFUSE_TERMINAL_MODE
 
 
 # Signals that Windows lacks stand as 0 there, where these tests skip.
 SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGSTOP = (getattr(signal, name, 0) for name in (
     "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGSTOP"))
 
-# Every signal that the wait takes over because it would end the program:
-# whichever of these the system has, and its real-time signals.
-ENDING_SIGNALS = [getattr(signal, name) for name in (
-    "SIGHUP", "SIGINT", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGBUS", "SIGFPE", "SIGUSR1", "SIGSEGV",
-    "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGSYS",
-    "SIGPOLL", "SIGSTKFLT", "SIGPWR", "SIGEMT") if hasattr(signal, name)]
-if hasattr(signal, "SIGRTMIN"):
-    ENDING_SIGNALS += range(signal.SIGRTMIN, signal.SIGRTMAX + 1)
-ENDING_SIGNALS = sorted(set(ENDING_SIGNALS))  # SIGPOLL is SIGIO, which may stand twice
+# Every signal that would end the program, which the wait takes over to put
+# the terminal back first: each that this system has, but those whose default
+# action (in POSIX's table, and the BSDs' and Linux's own) stops, continues or
+# is ignored, and SIGKILL, which cannot be caught. Taken from the system, not
+# from the program, so that a signal that both leave out is found.
+KEEP_RUNNING = {"SIGCHLD", "SIGCLD", "SIGCONT", "SIGSTOP", "SIGTSTP", "SIGTTIN", "SIGTTOU", "SIGURG", "SIGWINCH",
+                "SIGINFO"}
+ENDING_SIGNALS = sorted(set(getattr(signal, "valid_signals", set)()) - {getattr(signal, "SIGKILL", 0)}
+                        - {getattr(signal, name) for name in KEEP_RUNNING if hasattr(signal, name)})
 
 
 def signal_name(sig):
@@ -43,40 +46,47 @@ def on_screen(text):
 
 
 # The user types 3 and 4, each answered at its prompt, the console echoing it.
-REPORTED = on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n"
-                     + harness.report(b"3", b"4", b"12", b"14", b"5") + PAUSE_PROMPT)
-REFUSAL = b"Greska: prva stranica nije broj (za decimale koristite tacku, npr. 3.5).\n"
+REPORTED = on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n" + REPORT_3_4 + PAUSE_PROMPT)
+REFUSAL = refused(b"prva", NOT_A_NUMBER)
 REFUSED = on_screen(PROMPT_1 + b"abc\n" + REFUSAL + PAUSE_PROMPT)
 
-# Under the harness's job shell, stopped at the wait: name, whether the shell
-# puts its own mode back (as bash does; under dash only the program can), each
-# step (keys typed, or a signal sent to the job, and what the screen shows
-# next), the key that ends the wait (None where the steps end it), exit
-# status, whether the shell's own mode is left rather than the terminal as
-# found, and the input left for the shell. While stopped, the terminal is as
-# found; continued, the wait says so again; and only from the foreground does
-# the program touch the terminal.
+
+class JobControl(NamedTuple):
+    """Under the harness's job shell, stopped at the wait. While stopped, the terminal is as found; continued,
+    the wait says so again; and only from the foreground does the program touch the terminal."""
+    name: str
+    puts_mode_back: bool  # the shell puts its own mode back, as bash does (under dash only the program can)
+    steps: list  # (keys typed, or a signal sent to the job; what the screen shows next)
+    ending: Optional[bytes]  # the key that ends the wait; None where the steps end it
+    status: int
+    shells_own_mode: bool  # the shell's own mode is left, rather than the terminal as found
+    left: bytes  # the input left for the shell
+
+
 CTRL_Z = b"\x1a"
 STOPPED = b"[stopped]\r\n"
 CONTINUED = b"fg\r\n\r" + PAUSE_PROMPT
 JOB_CONTROL = [
-    ("Ctrl+Z, then fg", False, [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    JobControl("Ctrl+Z, then fg", False, [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
     # SIGSTOP cannot be caught: it is the shell that puts the terminal back.
-    ("SIGSTOP from elsewhere, then fg", True, [(SIGSTOP, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
-    ("Ctrl+Z, fg, and Ctrl+Z again", False,
-     [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED), (CTRL_Z, STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    JobControl("SIGSTOP from elsewhere, then fg", True, [(SIGSTOP, STOPPED), (b"fg\n", CONTINUED)],
+               b"x", 0, False, b""),
+    JobControl("Ctrl+Z, fg, and Ctrl+Z again", False,
+               [(CTRL_Z, STOPPED), (b"fg\n", CONTINUED), (CTRL_Z, STOPPED), (b"fg\n", CONTINUED)],
+               b"x", 0, False, b""),
     # In the background the program writes nothing, and its read of the
     # terminal stops it, as any background job's does.
-    ("Ctrl+Z, then bg", False,
-     [(CTRL_Z, STOPPED), (b"bg\n", b"bg\r\n[running]\r\n" + STOPPED), (b"fg\n", CONTINUED)], b"x", 0, False, b""),
+    JobControl("Ctrl+Z, then bg", False,
+               [(CTRL_Z, STOPPED), (b"bg\n", b"bg\r\n[running]\r\n" + STOPPED), (b"fg\n", CONTINUED)],
+               b"x", 0, False, b""),
     # A key typed together with fg was typed before the wait said again that
     # it waits.
-    ("SIGSTOP, then fg and a key at once", True,
-     [(SIGSTOP, STOPPED), (b"fg\nx", b"fg\r\nx\r" + PAUSE_PROMPT)], b"y", 0, False, b""),
+    JobControl("SIGSTOP, then fg and a key at once", True,
+               [(SIGSTOP, STOPPED), (b"fg\nx", b"fg\r\nx\r" + PAUSE_PROMPT)], b"y", 0, False, b""),
     # Killed in the background, it leaves the shell's own mode and what was
     # typed ahead to the shell.
-    ("Ctrl+Z, then kill", False, [(CTRL_Z, STOPPED), (b"kill\nls", b"kill\r\nls")],
-     None, 128 + signal.SIGTERM, True, b"ls"),
+    JobControl("Ctrl+Z, then kill", False, [(CTRL_Z, STOPPED), (b"kill\nls", b"kill\r\nls")],
+               None, 128 + signal.SIGTERM, True, b"ls"),
 ]
 
 # The quiet after a key in which the wait takes what comes as part of it is
@@ -108,44 +118,6 @@ CASES = [
     ("hung up", [b"3", b"4"], SIGHUP, REPORTED, b"", -SIGHUP),
     ("after a refused side", [b"abc"], b"x", REFUSED, b"\r\n", 1),
 ]
-
-# Run with a system call's failure injected, the program that forks the rest
-# of a test's programs: a filter makes a system call (its numbers on x86-64
-# and on i386) fail with EIO when one of its arguments has a given value, as
-# on a terminal that has gone. The arguments, in that order, come first.
-FAIL_WITH_EIO = r"""
-import ctypes, os, struct, sys
-LD_ABS, JEQ, RET = 0x20, 0x15, 0x06
-ALLOW, EIO = 0x7FFF0000, 0x00050000 | 5
-ARCH_X86_64, ARCH_I386 = 0xC000003E, 0x40000003
-call_64, call_32, argument, value = (int(sys.argv.pop(1), 0) for _ in range(4))
-code = [                              # jumps count the instructions skipped
-    (LD_ABS, 0, 0, 4),                # the calling convention
-    (JEQ, 0, 2, ARCH_X86_64),
-    (LD_ABS, 0, 0, 0),                # x86-64: the system call
-    (JEQ, 3, 6, call_64),
-    (JEQ, 0, 5, ARCH_I386),
-    (LD_ABS, 0, 0, 0),                # i386: the system call
-    (JEQ, 0, 3, call_32),
-    (LD_ABS, 0, 0, 16 + 8 * argument),  # the argument's low half
-    (JEQ, 0, 1, value),
-    (RET, 0, 0, EIO),
-    (RET, 0, 0, ALLOW),
-]
-filters = ctypes.create_string_buffer(b"".join(struct.pack("HBBI", *c) for c in code))
-program = struct.pack("HP", len(code), ctypes.addressof(filters))
-libc = ctypes.CDLL(None, use_errno=True)
-PR_SET_NO_NEW_PRIVS, PR_SET_SECCOMP, SECCOMP_MODE_FILTER = 38, 22, 2
-if libc.prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) or libc.prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER,
-                                                             ctypes.c_char_p(program), 0, 0):
-    sys.exit(f"no filter: {os.strerror(ctypes.get_errno())}")
-os.execv(sys.argv[1], sys.argv[1:])
-"""
-# An ioctl that sets a terminal's mode and flushes its input (tcsetattr's
-# TCSAFLUSH), and a read of standard input.
-REFUSE_TERMINAL_MODE = [sys.executable, "-c", FAIL_WITH_EIO, "16", "54", "1", "0x5404"]
-REFUSE_READING = [sys.executable, "-c", FAIL_WITH_EIO, "0", "3", "0", "0"]
-INJECTS_FAILURES = platform.machine() in ("x86_64", "i686", "i386") and sys.platform.startswith("linux")
 
 # A program that leaves two children behind it, each ignoring every signal
 # that can be ignored, one in its own process group as a shell's job is, and
@@ -275,9 +247,7 @@ class TerminalWait(harness.TestCase):
             term.expect(PAUSE_PROMPT)
             self.assert_still_waiting(term.process)
             term.send(b"y")
-            self.assert_ended(term, 0, on_screen(PROMPT_1 + b"3\n4\nx" + PROMPT_2
-                                                  + harness.report(b"3", b"4", b"12", b"14", b"5")
-                                                  + PAUSE_PROMPT + b"\n"))
+            self.assert_ended(term, 0, on_screen(PROMPT_1 + b"3\n4\nx" + PROMPT_2 + REPORT_3_4 + PAUSE_PROMPT + b"\n"))
 
     def test_a_terminal_left_non_blocking(self):
         # An earlier program left O_NONBLOCK on the terminal's open file,
@@ -296,9 +266,7 @@ class TerminalWait(harness.TestCase):
             for prompt, line in zip([PROMPT_1, PROMPT_2], [b"3", b"4"]):
                 term.expect(prompt)
                 term.send(line + b"\n")
-            self.assert_ended(term, 1, on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n"
-                                                 + harness.report(b"3", b"4", b"12", b"14", b"5")
-                                                 + b"Greska: terminal nije podesen za cekanje na taster.\n"))
+            self.assert_ended(term, 1, on_screen(PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n" + REPORT_3_4 + WAIT_REFUSED))
 
     @unittest.skipUnless(os.path.isdir("/proc/self"), "processes are found through /proc")
     def test_nothing_a_test_started_outlives_it(self):
@@ -374,7 +342,7 @@ class TerminalWait(harness.TestCase):
             self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
     def test_no_wait_where_the_input_or_the_report_is_not_on_the_terminal(self):
-        report = PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")
+        report = PROMPTS + REPORT_3_4
         with self.subTest("input piped, report on the terminal"), Terminal(stdin=subprocess.PIPE) as term:
             term.process.stdin.write(b"3 4\n")
             term.process.stdin.flush()
@@ -390,8 +358,8 @@ class TerminalWait(harness.TestCase):
             ("two sides", b"3\n4\n", report, b"", 0),
             ("two sides and a long line's rest", b"3 4 " + tail + b"\n", report, b"", 0),
             ("a refused side on a long line", b"3,5" + tail + b"\n", PROMPT_1, REFUSAL, 1),
-            ("a refused second side on its own line", b"3\nabc" + tail + b"\n", PROMPT_1 + PROMPT_2,
-             b"Greska: druga stranica nije broj (za decimale koristite tacku, npr. 3.5).\n", 1),
+            ("a refused second side on its own line", b"3\nabc" + tail + b"\n", PROMPTS,
+             refused(b"druga", NOT_A_NUMBER), 1),
         ]:
             with self.subTest("typed at the terminal, report to a file: " + name), tempfile.TemporaryFile() as file:
                 with Terminal(stdout=file) as term:
@@ -410,8 +378,8 @@ class TerminalWait(harness.TestCase):
         # too: the program ends after its report, and nothing typed next is
         # taken from the shell.
         termios = harness.termios
-        report = PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5")
-        # name, report to a file or not, the terminal the controlling one, what is typed, the report's lines
+        report = PROMPTS + REPORT_3_4
+        # name, report to a file or not, the terminal the controlling one, what is typed
         for name, to_file, controlling, typed in [
             ("not the controlling terminal, so no wait", False, False, b"3 4\r"),
             ("not the controlling terminal, a long line's rest", False, False, b"3 4 " + b"x" * 1500 + b"\r"),
@@ -433,7 +401,7 @@ class TerminalWait(harness.TestCase):
                 file.seek(0)
                 self.assertBytes(report if to_file else b"", file.read(), "the file")
                 if not to_file:
-                    self.assertTrue(term.screen().endswith(b"Program napravio: Brenvolt\r\n"), term.screen())
+                    self.assertTrue(term.screen().endswith(on_screen(CREDIT)), term.screen())
 
     def test_output_stopped_on_a_terminal_left_non_blocking(self):
         # Ctrl+S stops the terminal's output, so that a non-blocking write is
@@ -464,7 +432,7 @@ class TerminalWait(harness.TestCase):
                 continue  # the injected failure is written for Linux on x86
             with self.subTest(name), Terminal(argv=start + harness.COMMAND) as term:
                 self.assertEqual(1, term.finish())
-                self.assertBytes(on_screen(PROMPT_1 + b"Greska: ulaz nije procitan.\n"), term.screen(), "screen")
+                self.assertBytes(on_screen(PROMPT_1 + NOT_READ), term.screen(), "screen")
                 self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
 
@@ -475,28 +443,37 @@ CTRL_C_EXIT = 0xC000013A if harness.NATIVE_WINDOWS else 0x3A
 # Wine's console echoes each line typed with its line break, drawn as LF. It
 # draws no blank at the end of a line that came in one write with its line
 # break, as the report's first line does; on a console that blank is not seen.
-REPORT = harness.report(b"3", b"4", b"12", b"14", b"5").replace(b" \n", b"\n")
+REPORT = REPORT_3_4.replace(b" \n", b"\n")
 ON_ONE_LINE = PROMPT_1 + b"3 4\n" + PROMPT_2 + REPORT
 
-# name, lines typed (each at its prompt), what is typed 0.1 s after the last
-# line, what is typed 0.1 s after the wait's prompt has shown, keys at the
-# wait that must not end it, the key that ends it, the console's text up to
-# the wait, what follows it, exit status
+
+class ConsoleCase(NamedTuple):
+    name: str
+    lines: list  # typed, each at its prompt
+    late: bytes  # typed 0.1 s after the last line
+    soon: bytes  # typed 0.1 s after the wait's prompt has shown
+    ignored: bytes  # keys at the wait that must not end it
+    ending: bytes  # the key that ends it
+    screen: bytes  # the console's text up to the wait
+    after: bytes  # what follows it
+    status: int
+
+
 CONSOLE_CASES = [
-    ("after the report", [b"3 4"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
-    ("after a refused side", [b"abc"], b"", b"", b"", b"x", PROMPT_1 + b"abc\n" + REFUSAL, b"\n", 1),
-    ("Enter pressed twice, the second typed ahead", [b"3 4\r"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
+    ConsoleCase("after the report", [b"3 4"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
+    ConsoleCase("after a refused side", [b"abc"], b"", b"", b"", b"x", PROMPT_1 + b"abc\n" + REFUSAL, b"\n", 1),
+    ConsoleCase("Enter pressed twice, the second typed ahead", [b"3 4\r"], b"", b"", b"", b"x", ON_ONE_LINE, b"\n", 0),
     # A quick double press: the second Enter comes while the report is being
     # written, or just after the prompt.
-    ("Enter pressed twice, the second 0.1 s late", [b"3", b"4"], b"\r", b"", b"", b"x",
-     PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n" + REPORT, b"\n", 0),
-    ("Enter pressed twice, the second 0.1 s after the prompt", [b"3 4"], b"", b"\r", b"", b"x",
-     ON_ONE_LINE, b"\n", 0),
+    ConsoleCase("Enter pressed twice, the second 0.1 s late", [b"3", b"4"], b"\r", b"", b"", b"x",
+                PROMPT_1 + b"3\n" + PROMPT_2 + b"4\n" + REPORT, b"\n", 0),
+    ConsoleCase("Enter pressed twice, the second 0.1 s after the prompt", [b"3 4"], b"", b"\r", b"", b"x",
+                ON_ONE_LINE, b"\n", 0),
     # A terminal sends no byte for Shift alone, so neither can a test: wine
     # makes Shift, then a key that names nothing, of a sequence it does not
     # know. Neither ends the wait.
-    ("Shift, around no key", [b"3 4"], b"", b"", b"\x1b[99;2~", b"x", ON_ONE_LINE, b"\n", 0),
-    ("Ctrl+C", [b"3 4"], b"", b"", b"", b"\x03", ON_ONE_LINE, b"", CTRL_C_EXIT),
+    ConsoleCase("Shift, around no key", [b"3 4"], b"", b"", b"\x1b[99;2~", b"x", ON_ONE_LINE, b"\n", 0),
+    ConsoleCase("Ctrl+C", [b"3 4"], b"", b"", b"", b"\x03", ON_ONE_LINE, b"", CTRL_C_EXIT),
 ]
 
 # Keys typed this long after the prompt are taken: the wait drops those that
@@ -666,13 +643,14 @@ class WindowsConsole(harness.TestCase):
         # the sides: cmd that started the program runs none of it.
         tail = "x" * 5000 + " & echo PROCURELO > leak.txt\r"
         # name, the line's start, what the program says of it
-        for name, line, said in [("at the first prompt", "\x1a", "Greska: prva stranica nije uneta."),
-                                 ("after the first side", "3 \x1a", "Greska: druga stranica nije uneta."),
-                                 ("after both sides", "3 4 \x1a", "Program napravio: Brenvolt")]:
+        for name, line, said in [("at the first prompt", "\x1a", refused(b"prva", NOT_GIVEN)),
+                                 ("after the first side", "3 \x1a", refused(b"druga", NOT_GIVEN)),
+                                 ("after both sides", "3 4 \x1a", CREDIT)]:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 shutil.copy(harness.PROGRAM, os.path.join(folder, "p.exe"))
                 ended = self.drive(["see:" + windows_path(folder) + ">", "keys:p.exe\r", SEE_PROMPT_1,
-                                   "keys:" + line + tail, "see:" + said, SEE_PAUSE, "sleep:500", "keys:x", "sleep:500",
+                                   "keys:" + line + tail, "see:" + said.decode().rstrip("\n"), SEE_PAUSE, "sleep:500",
+                                   "keys:x", "sleep:500",
                                    "keys:exit\r"], start="C:\\windows\\system32\\cmd.exe", folder=folder)
                 self.assertEqual("status 0x00000000, mode kept", ended)
                 self.assertEqual(["p.exe"], os.listdir(folder))
@@ -689,7 +667,7 @@ class WindowsConsole(harness.TestCase):
             self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
     def test_no_wait_where_the_input_or_the_report_is_not_at_the_console(self):
-        report = PROMPT_1 + PROMPT_2 + REPORT
+        report = PROMPTS + REPORT
         with self.subTest("input piped, report at the console"), Terminal(stdin=subprocess.PIPE) as term:
             term.process.stdin.write(b"3 4\n")
             term.process.stdin.flush()
@@ -704,8 +682,7 @@ class WindowsConsole(harness.TestCase):
                 self.assertEqual(0, term.finish())
                 self.assertBytes(b"3\n4\n", term.screen(), "console")
             file.seek(0)
-            self.assertBytes(PROMPT_1 + PROMPT_2 + harness.report(b"3", b"4", b"12", b"14", b"5"),
-                             harness.text(file.read()), "the file")
+            self.assertBytes(PROMPTS + REPORT_3_4, harness.text(file.read()), "the file")
 
 
 if __name__ == "__main__":
