@@ -504,7 +504,15 @@ class Packed(unittest.TestCase, PackedReproducibly):
             # --nodeps: rpmbuild has the static program require rtld(GNU_HASH),
             # which no package in an empty root provides. --ignorearch: the
             # program may be for another processor.
-            run_rpm("-i", "--nodeps", "--ignorearch", os.path.join(self.scratch.name, rpm))
+            installed = subprocess.run([*command, "-i", "--nodeps", "--ignorearch",
+                                        os.path.join(self.scratch.name, rpm)], capture_output=True)
+            refused = installed.stderr.decode(errors="replace")
+            if installed.returncode != 0 and "Unable to change root directory" in refused:
+                # rpm runs its scripts in the root, which needs chroot: root
+                # may, and a user may where it can make a user namespace
+                # (never from inside a chroot).
+                self.skipTest(f"rpm installs into no root as this user: {refused.strip()}")
+            self.assertEqual(0, installed.returncode, f"rpm -i: {refused}")
 
             def under_usr():
                 return {os.path.relpath(os.path.join(folder, name), os.path.join(root, "usr")): name in folders
