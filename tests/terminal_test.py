@@ -555,13 +555,26 @@ class WindowsConsole(harness.TestCase):
         """
         driver = os.path.join(os.path.dirname(harness.PROGRAM), "console_driver.exe")
         self.assertTrue(os.path.exists(driver), "the build made no console driver")
+        # A text that an earlier run waited for in vain is not waited for
+        # again, for as long as the driver waits.
+        for step in steps:
+            text = step[len("see:"):].encode()
+            if step.startswith("see:") and text in harness.NEVER_CAME:
+                raise harness.NeverCame(text, "in an earlier run, so not waited for here", harness.NEVER_CAME[text])
         with tempfile.TemporaryDirectory() as scratch:
             result = os.path.join(scratch, "result.txt")
             argv = harness.COMMAND[:-1] + [driver, windows_path(result), start or windows_path(harness.PROGRAM)]
             with Terminal(argv=argv + steps, cwd=folder) as term:
-                self.assertEqual(0, term.finish())
+                # The driver waits up to TIMEOUT for each text it is to see, and for the end.
+                sees = sum(step.startswith("see:") for step in steps)
+                self.assertEqual(0, term.finish(timeout=harness.TIMEOUT * (sees + 1) + 10))
             with open(result) as said:
-                return said.read().strip()
+                said = said.read().strip()
+            if said.startswith("never shown: "):
+                text = said[len("never shown: "):].encode()
+                harness.NEVER_CAME.setdefault(text, term.screen())
+                raise harness.NeverCame(text, "at the console", term.screen())
+            return said
 
     def test_keys_at_the_wait_that_do_not_end_it(self):
         # A key let go of (an Enter held past the grace time), or a double
