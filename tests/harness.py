@@ -39,6 +39,26 @@ ENV.update({k: v for k, v in os.environ.items()
 if NATIVE_WINDOWS:
     ENV["PATH"] = os.environ.get("PATH", "")
 
+
+def wine_home():
+    """HOME and the XDG folders for wine and what it starts, beside the suites' wine prefix; none without WINEPREFIX.
+
+    Without a HOME, the fontconfig in wine finds no cache folder it may write
+    unless root has made /var/cache/fontconfig, and says so on the console;
+    with the user's own, the prefix's folders would lead into it. The folder
+    is inside the build folder, with the prefix, and tests/wine.cmake makes it
+    anew with it, and starts the server and boots the prefix with the same.
+    """
+    if "WINEPREFIX" not in os.environ:
+        return {}
+    home = os.environ["WINEPREFIX"] + ".home"
+    folders = {"HOME": home, "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+               "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+               "XDG_STATE_HOME": os.path.join(home, ".local", "state")}
+    for folder in folders.values():
+        os.makedirs(folder, exist_ok=True)
+    return folders
+
 # The programs that the tests start beside the one tested, each a file of its
 # own that says what it does.
 HELPERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers")
@@ -265,6 +285,7 @@ def main():
     _become_subreaper()
     if WINDOWS and not NATIVE_WINDOWS:
         _fixed_address_layout()  # for wine
+        ENV.update(wine_home())
     unittest.main(module="__main__", verbosity=2, testRunner=_Runner)
 
 
