@@ -69,7 +69,7 @@ class Installer(unittest.TestCase):
     def test_name_and_summary(self):
         self.assertEqual(f"pravougaonik-{VERSION}-{'win64' if self.x64 else 'win32'}.msi", os.path.basename(self.msi))
         summary = msiinfo("suminfo", self.msi)
-        when = time.strftime("%a %b %d %H:%M:%S %Y", time.gmtime(EPOCH))
+        when = time.asctime(time.gmtime(EPOCH))  # as msiinfo writes it: a day below 10 after a blank
         for line in (f"Subject: pravougaonik {VERSION}", "Author: the pravougaonik authors",
                      f"Template: {'x64' if self.x64 else 'Intel'};1033", f"Created: {when}", f"Last saved: {when}"):
             self.assertIn(line + "\n", summary)
