@@ -6,7 +6,10 @@
 # then be out of date (the time the packages take is an argument of one), so
 # that is said, and they do not run.
 
-# The tests that ctest reads, in every folder of the tree.
+# The tests that ctest reads, in every folder of the tree. Links are not
+# followed: the wine prefix's drive Z: leads to / (and a script left at its
+# old policies would follow it).
+cmake_policy(SET CMP0009 NEW)
 function(hash_tests out)
     file(GLOB_RECURSE files "${BUILD_TREE}/CTestTestfile.cmake")
     list(SORT files)
