@@ -228,7 +228,7 @@ def _wine_processes():
                 _OF_THE_PREFIX[key] = any(os.path.realpath(os.fsdecode(s)) == prefix for s in settings)
         except (OSError, IndexError):
             continue
-        if _OF_THE_PREFIX[key]:
+        if _OF_THE_PREFIX[key] and int(name) != os.getpid():  # this one, which looks, runs
             found.append(int(name))
     return found
 
