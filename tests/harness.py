@@ -66,7 +66,7 @@ HELPERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers")
 TIMEOUT = 30
 STILL_WAITING = 0.3  # seconds for which a waiting program must keep waiting untouched
 # Seconds for which the program and every process it could be waiting on must
-# sleep, with nothing typed left unread and nothing written, before a wait for
+# sleep unwoken, with nothing typed left unread and nothing written, before a wait for
 # its output gives up: it waits for input then, and nothing more can come. Far
 # longer than any pause of the program's own (50 ms after a key) or of the
 # console driver's steps, and than a busy machine leaves a woken process
@@ -185,8 +185,16 @@ def _session_members(session):
     return members
 
 
-def _threads_asleep(pids):
-    """Whether every thread of the processes sleeps, is stopped, or has ended: none runs or waits on a disk."""
+def _sleep_of(pids, uncounted=()):
+    """Where every thread of the processes sleeps, is stopped, or has ended, what has woken them so far; else None.
+
+    That is each thread's count of context switches: a thread that woke and
+    slept again between two looks, as one that sleeps a few times 0.3 s in a
+    row does, has counted one more. Those of the processes uncounted are not
+    counted: wine's server wakes many times a second for the timers of all its
+    programs, and wakes a program that it answers, which counts then.
+    """
+    seen = []
     for pid in pids:
         try:
             tasks = os.listdir(f"/proc/{pid}/task")
@@ -194,13 +202,15 @@ def _threads_asleep(pids):
             continue  # gone
         for task in tasks:
             try:
-                with open(f"/proc/{pid}/task/{task}/stat", "rb") as stat:
-                    state = stat.read().rsplit(b")", 1)[1].split()[0]
-            except (OSError, IndexError):
+                with open(f"/proc/{pid}/task/{task}/status") as status:
+                    fields = dict(line.split(":", 1) for line in status if ":" in line)
+            except OSError:
                 continue
-            if state not in (b"S", b"T", b"t", b"Z", b"X", b"I"):
-                return False
-    return True
+            if fields.get("State", "R").split()[0] not in ("S", "T", "t", "Z", "X", "I"):
+                return None
+            if pid not in uncounted:
+                seen.append((task, fields.get("voluntary_ctxt_switches"), fields.get("nonvoluntary_ctxt_switches")))
+    return sorted(seen)
 
 
 _OF_THE_PREFIX = {}  # (pid, start time) -> whether the process runs in the suites' wine prefix
@@ -231,6 +241,13 @@ def _wine_processes():
         if _OF_THE_PREFIX[key] and int(name) != os.getpid():  # this one, which looks, runs
             found.append(int(name))
     return found
+
+
+def _is_wine_server(pid):
+    try:
+        return os.path.basename(os.readlink(f"/proc/{pid}/exe")).startswith("wineserver")
+    except OSError:
+        return False
 
 
 def end_session(process):
@@ -538,24 +555,26 @@ class Terminal:
             return console_drawing(self.transcript)
         return re.sub(rb"qemu: uncaught target signal [^\r\n]*\r\n", b"", self.transcript) if QEMU else self.transcript
 
-    def _waits_for_input(self):
-        """Whether the program, and every process it could be waiting on, sleeps with nothing typed left unread."""
+    def _sleep(self):
+        """Where the program, and every process it could be waiting on, sleeps with nothing typed left unread,
+        what has woken them so far (as _sleep_of says); else None."""
         members = _session_members(self.process.pid)
         if members is None:
-            return False  # no /proc to tell
+            return None  # no /proc to tell
         if struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0" * 4))[0]:
-            return False
-        return _threads_asleep([pid for pid, _ in members] + (_wine_processes() if WINDOWS else []))
+            return None
+        wine = _wine_processes() if WINDOWS else []
+        return _sleep_of([pid for pid, _ in members] + wine, uncounted=[pid for pid in wine if _is_wine_server(pid)])
 
     def _wait_for(self, done, timeout=TIMEOUT):
         """Reads the terminal until done() is true; else says why nothing more can come.
 
         That is once the program has ended and its output is read; once it
-        waits for input, asleep with all it could wait on for SETTLED seconds
-        in which nothing came; or after timeout seconds.
+        waits for input, asleep with all it could wait on, none woken, for
+        SETTLED seconds in which nothing came; or after timeout seconds.
         """
         deadline = time.monotonic() + timeout
-        asleep_since = None
+        asleep_since = asleep = None
         looked = 0.0
         while True:
             # Seen ended before done() is asked, so that all it wrote is read by then.
@@ -563,7 +582,7 @@ class Terminal:
             if done():
                 return None
             if self._read(min(deadline, time.monotonic() + 0.02)):
-                asleep_since = None
+                asleep_since = asleep = None
                 continue
             now = time.monotonic()
             if ended:
@@ -573,12 +592,11 @@ class Terminal:
             if now - looked < 0.1:
                 continue  # the processes are looked at ten times a second
             looked = now
-            if not self._waits_for_input():
-                asleep_since = None
-            elif asleep_since is None:
-                asleep_since = now
+            sleep = self._sleep()
+            if sleep is None or sleep != asleep:
+                asleep_since, asleep = (None if sleep is None else now), sleep
             elif now - asleep_since >= SETTLED:
-                return f"the program waits for input (it slept {SETTLED} s with all it could wait on)"
+                return f"the program waits for input (it and all it could wait on slept {SETTLED} s unwoken)"
 
     def expect(self, text):
         """Reads the screen until text has appeared on it; fails as soon as it cannot come."""
