@@ -5,6 +5,7 @@ Each suite is started as `python3 SUITE.py [--emulator COMMAND]... PROGRAM
 program.
 """
 
+import contextlib
 import os
 import re
 import select
@@ -14,6 +15,8 @@ import subprocess
 import sys
 import time
 import unittest
+
+import facts
 
 try:
     import fcntl
@@ -38,8 +41,48 @@ ENV.update({k: v for k, v in os.environ.items()
 if NATIVE_WINDOWS:
     ENV["PATH"] = os.environ.get("PATH", "")
 
+
+def wine_home():
+    """HOME and the XDG folders for wine and what it starts, beside the suites' wine prefix; none without WINEPREFIX.
+
+    Without a HOME, the fontconfig in wine finds no cache folder it may write
+    unless root has made /var/cache/fontconfig, and says so on the console;
+    with the user's own, the prefix's folders would lead into it. The folder
+    is inside the build folder, with the prefix, and tests/wine.cmake makes it
+    anew with it, and starts the server and boots the prefix with the same.
+    """
+    if "WINEPREFIX" not in os.environ:
+        return {}
+    home = os.environ["WINEPREFIX"] + ".home"
+    folders = {"HOME": home, "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+               "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+               "XDG_STATE_HOME": os.path.join(home, ".local", "state")}
+    for folder in folders.values():
+        os.makedirs(folder, exist_ok=True)
+    return folders
+
+# The programs that the tests start beside the one tested, each a file of its
+# own that says what it does.
+HELPERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers")
+
 TIMEOUT = 30
 STILL_WAITING = 0.3  # seconds for which a waiting program must keep waiting untouched
+# Seconds for which the program and every process it could be waiting on must
+# sleep unwoken, with nothing typed left unread and nothing written, before a wait for
+# its output gives up: it waits for input then, and nothing more can come. Far
+# longer than any pause of the program's own (50 ms after a key) or of the
+# console driver's steps, and than a busy machine leaves a woken process
+# unscheduled.
+SETTLED = 1.0
+
+# What every run of the dialogue shows first: where one of these never came,
+# every other run would wait for it in vain too.
+DIALOGUE_PROMPTS = (facts.PROMPT_1, facts.PROMPT_2, facts.PAUSE_PROMPT)
+
+# The texts that a run waited for in vain, with what it showed instead: the
+# console driver, which waits on its own, is not started for them again.
+NEVER_CAME = {}
+
 
 def _become_subreaper():
     """Makes what a test's programs leave behind this process's children, so that it can be reaped."""
@@ -71,6 +114,37 @@ def _fixed_address_layout():
         libc.personality(persona | ADDR_NO_RANDOMIZE)
 
 
+def shown(data, around=None, lines=8, width=160):
+    """Bytes as a failure shows them: a line a row, as Python writes bytes, so that \r and \n are seen.
+
+    A long text shows its last lines, or those around the byte numbered
+    around; a long line its ends. What is left out is counted.
+    """
+    rows = re.findall(rb"[^\n]*\n|[^\n]+", data) or [b""]
+    last = len(rows)
+    if around is not None:
+        at = data.count(b"\n", 0, around)
+        first, last = max(0, at - lines // 2), min(len(rows), at + lines // 2 + 1)
+    first = max(0, last - lines) if around is None else first
+    said = [f"    ({first} lines before)"] if first else []
+    for row in rows[first:last]:
+        if len(row) > width:
+            said.append(f"    {row[:width // 2]!r} ({len(row) - width} bytes) {row[-width // 2:]!r}")
+        else:
+            said.append(f"    {row!r}")
+    if last < len(rows):
+        said.append(f"    ({len(rows) - last} lines after)")
+    return "\n".join(said)
+
+
+class NeverCame(AssertionError):
+    """What a test waited for never came: the program ended, or waits for input, or the time ran out."""
+
+    def __init__(self, text, why, screen):
+        super().__init__(f"never came, {why}:\n{shown(text, lines=20)}\nthe screen shows:\n{shown(screen)}")
+        self.text = text
+
+
 def process_state(pid):
     """A process's state and session, as /proc has them: (b"Z" for one that has ended, session); None if gone."""
     try:
@@ -97,6 +171,71 @@ def _session_members(session):
         if state is not None and state[1] == session:
             members.append((int(name), state[0] == b"Z"))
     return members
+
+
+def _sleep_of(pids, uncounted=()):
+    """Where every thread of the processes sleeps, is stopped, or has ended, what has woken them so far; else None.
+
+    That is each thread's count of context switches: a thread that woke and
+    slept again between two looks, as one that sleeps a few times 0.3 s in a
+    row does, has counted one more. Those of the processes uncounted are not
+    counted: wine's server wakes many times a second for the timers of all its
+    programs, and wakes a program that it answers, which counts then.
+    """
+    seen = []
+    for pid in pids:
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue  # gone
+        for task in tasks:
+            try:
+                with open(f"/proc/{pid}/task/{task}/status") as status:
+                    fields = dict(line.split(":", 1) for line in status if ":" in line)
+            except OSError:
+                continue
+            if fields.get("State", "R").split()[0] not in ("S", "T", "t", "Z", "X", "I"):
+                return None
+            if pid not in uncounted:
+                seen.append((task, fields.get("voluntary_ctxt_switches"), fields.get("nonvoluntary_ctxt_switches")))
+    return sorted(seen)
+
+
+_OF_THE_PREFIX = {}  # (pid, start time) -> whether the process runs in the suites' wine prefix
+
+
+def _wine_processes():
+    """The processes of this user that run in WINEPREFIX: its server, services and consoles, which a program may wait on."""
+    prefix = os.environ.get("WINEPREFIX")
+    if prefix is None:
+        return []
+    prefix = os.path.realpath(prefix)
+    found = []
+    for name in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.stat(f"/proc/{name}").st_uid != os.getuid():
+                continue
+            with open(f"/proc/{name}/stat", "rb") as stat:
+                started = stat.read().rsplit(b")", 1)[1].split()[19]
+            key = (name, started)
+            if key not in _OF_THE_PREFIX:
+                with open(f"/proc/{name}/environ", "rb") as environ:
+                    settings = [s[len(b"WINEPREFIX="):] for s in environ.read().split(b"\0")
+                                if s.startswith(b"WINEPREFIX=")]
+                # wine.cmake names the prefix with its links resolved, ctest perhaps not
+                _OF_THE_PREFIX[key] = any(os.path.realpath(os.fsdecode(s)) == prefix for s in settings)
+        except (OSError, IndexError):
+            continue
+        if _OF_THE_PREFIX[key] and int(name) != os.getpid():  # this one, which looks, runs
+            found.append(int(name))
+    return found
+
+
+def _is_wine_server(pid):
+    try:
+        return os.path.basename(os.readlink(f"/proc/{pid}/exe")).startswith("wineserver")
+    except OSError:
+        return False
 
 
 def end_session(process):
@@ -151,16 +290,68 @@ def main():
     _become_subreaper()
     if WINDOWS and not NATIVE_WINDOWS:
         _fixed_address_layout()  # for wine
-    unittest.main(module="__main__", verbosity=2)
+        ENV.update(wine_home())
+    unittest.main(module="__main__", verbosity=2, testRunner=_Runner)
+
+
+class _SaysAtOnce(unittest.TextTestResult):
+    """Shows each failure with its message as it happens, so that a run cut short by a time limit still says why."""
+
+    def _say(self, flavour, test, err):
+        self.stream.writeln(self.separator1)
+        self.stream.writeln(f"{flavour}: {self.getDescription(test)}")
+        self.stream.writeln(self.separator2)
+        self.stream.writeln(self._exc_info_to_string(err, test))
+        self.stream.flush()
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self._say("ERROR", test, err)
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self._say("FAIL", test, err)
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            self._say("FAIL" if issubclass(err[0], test.failureException) else "ERROR", subtest, err)
+
+    def printErrors(self):
+        # Each was shown in full where it happened: here only their names.
+        self.stream.writeln()
+        for flavour, errors in (("ERROR", self.errors), ("FAIL", self.failures)):
+            for test, _ in errors:
+                self.stream.writeln(f"{flavour}: {self.getDescription(test)}")
+        self.stream.flush()
+
+
+class _Runner(unittest.TextTestRunner):
+    resultclass = _SaysAtOnce
 
 
 class TestCase(unittest.TestCase):
     maxDiff = None
+    _prompt_never_came = None
+
+    @contextlib.contextmanager
+    def subTest(self, *args, **params):
+        """A row of a table, as unittest's subTest; once a row found that a prompt of the dialogue never comes, the rows left are not run."""
+        if self._prompt_never_came is not None:
+            raise unittest.SkipTest(f"the rows left are not run: {self._prompt_never_came!r} never came in the one before")
+        with super().subTest(*args, **params):
+            try:
+                yield
+            except NeverCame as never:
+                if never.text in DIALOGUE_PROMPTS:
+                    self._prompt_never_came = never.text
+                raise
 
     def assertBytes(self, expected, actual, what):
-        # repr shows \r and \n, and the two stand one above the other.
+        # Line by line, as Python writes bytes, around the first difference.
         if expected != actual:
-            self.fail(f"{what} differs\n  expected: {expected!r}\n  actual:   {actual!r}")
+            at = next((i for i, (e, a) in enumerate(zip(expected, actual)) if e != a), min(len(expected), len(actual)))
+            self.fail(f"{what} differs at byte {at}\n  expected:\n{shown(expected, at)}\n  actual:\n{shown(actual, at)}")
 
     def assertRun(self, run, stdout, stderr, status):
         """Compares what a run wrote and its status at once, so that a failure shows all three."""
@@ -207,59 +398,11 @@ def run_piped(stdin, stdout=subprocess.PIPE, args=()):
             os.close(opened)
 
 
-# A shell's job control, reduced to one job: it runs the program in a process
-# group of its own in the foreground. Each time the program stops, it takes
-# the terminal back, puts its own mode back if told to, as bash does (dash
-# leaves the terminal as the job left it), says "[stopped]" and reads one
-# command: "fg" continues the job in the foreground; "bg" says "[running]" and
-# continues it in the background, where reading the terminal stops it again;
-# "kill" ends it as `kill %1` does, with SIGTERM and SIGCONT, leaving it in the
-# background, once the shell has set a mode of its own, as a line editor does
-# (line_editing_mode). What is typed after the command stays for the shell.
-JOB_SHELL = r"""
-import os, signal, sys, termios
-signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-own_mode = termios.tcgetattr(0)
-line_editing = termios.tcgetattr(0)
-line_editing[3] &= ~termios.ECHO
-puts_mode_back = sys.argv.pop(1) == "puts-mode-back"
-pid = os.fork()
-if pid == 0:
-    os.setpgid(0, 0)
-    os.tcsetpgrp(0, os.getpgrp())
-    # As a shell starts a job: Python's own ignored signals back to their defaults.
-    for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
-        signal.signal(sig, signal.SIG_DFL)
-    os.execvp(sys.argv[1], sys.argv[1:])
-try:
-    os.setpgid(pid, pid)
-    os.tcsetpgrp(0, pid)
-except OSError:
-    pass  # the child got there first
-while True:
-    _, status = os.waitpid(pid, os.WUNTRACED)
-    if not os.WIFSTOPPED(status):
-        break
-    os.tcsetpgrp(0, os.getpgrp())
-    if puts_mode_back:
-        termios.tcsetattr(0, termios.TCSADRAIN, own_mode)
-    print("[stopped]", flush=True)
-    # One line, as the terminal collects it, read even where the terminal was
-    # left non-blocking, which the job finds as it was.
-    blocking = os.get_blocking(0)
-    os.set_blocking(0, True)
-    command = os.read(0, 4096)
-    os.set_blocking(0, blocking)
-    if command == b"kill\n":
-        termios.tcsetattr(0, termios.TCSANOW, line_editing)
-        os.killpg(pid, signal.SIGTERM)
-    elif command == b"bg\n":
-        print("[running]", flush=True)
-    else:
-        os.tcsetpgrp(0, pid)
-    os.killpg(pid, signal.SIGCONT)
-sys.exit(128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status))
-"""
+
+
+def helper(name, *arguments):
+    """The command that runs the helper program tests/helpers/NAME.py with the arguments."""
+    return [sys.executable, os.path.join(HELPERS, name + ".py"), *arguments]
 
 
 def line_editing_mode(mode):
@@ -271,7 +414,7 @@ def line_editing_mode(mode):
 
 def job_shell(puts_mode_back):
     """The command that runs the program under the job shell, which puts its own mode back or not."""
-    return [sys.executable, "-c", JOB_SHELL, "puts-mode-back" if puts_mode_back else "leaves-mode"] + COMMAND
+    return helper("job_shell", "puts-mode-back" if puts_mode_back else "leaves-mode") + COMMAND
 
 
 def job_of(shell):
@@ -400,14 +543,55 @@ class Terminal:
             return console_drawing(self.transcript)
         return re.sub(rb"qemu: uncaught target signal [^\r\n]*\r\n", b"", self.transcript) if QEMU else self.transcript
 
-    def expect(self, text):
-        """Reads the screen until text has appeared on it."""
-        deadline = time.monotonic() + TIMEOUT
-        while text not in self.screen():
-            # Once the program has ended and its output is read, nothing more can come.
+    def _sleep(self):
+        """Where the program, and every process it could be waiting on, sleeps with nothing typed left unread,
+        what has woken them so far (as _sleep_of says); else None."""
+        members = _session_members(self.process.pid)
+        if members is None:
+            return None  # no /proc to tell
+        if struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0" * 4))[0]:
+            return None
+        wine = _wine_processes() if WINDOWS else []
+        return _sleep_of([pid for pid, _ in members] + wine, uncounted=[pid for pid in wine if _is_wine_server(pid)])
+
+    def _wait_for(self, done, timeout=TIMEOUT):
+        """Reads the terminal until done() is true; else says why nothing more can come.
+
+        That is once the program has ended and its output is read; once it
+        waits for input, asleep with all it could wait on, none woken, for
+        SETTLED seconds in which nothing came; or after timeout seconds.
+        """
+        deadline = time.monotonic() + timeout
+        asleep_since = asleep = None
+        looked = 0.0
+        while True:
+            # Seen ended before done() is asked, so that all it wrote is read by then.
             ended = self.process.poll() is not None
-            if not self._read(min(deadline, time.monotonic() + 0.1)) and (ended or time.monotonic() > deadline):
-                raise AssertionError(f"{text!r} never appeared; the screen shows {self.screen()!r}")
+            if done():
+                return None
+            if self._read(min(deadline, time.monotonic() + 0.02)):
+                asleep_since = asleep = None
+                continue
+            now = time.monotonic()
+            if ended:
+                return f"the program ended with status {self.process.returncode}"
+            if now > deadline:
+                return f"not in {timeout} s"
+            if now - looked < 0.1:
+                continue  # the processes are looked at ten times a second
+            looked = now
+            sleep = self._sleep()
+            if sleep is None or sleep != asleep:
+                asleep_since, asleep = (None if sleep is None else now), sleep
+            elif now - asleep_since >= SETTLED:
+                return f"the program waits for input (it and all it could wait on slept {SETTLED} s unwoken)"
+
+    def expect(self, text):
+        """Reads the screen until text has appeared on it; fails as soon as it cannot come."""
+        why = self._wait_for(lambda: text in self.screen())
+        if why is not None:
+            NEVER_CAME.setdefault(text, self.screen())
+            raise NeverCame(text, why, self.screen())
 
     def shown(self):
         """The screen with everything that has come so far."""
@@ -427,12 +611,14 @@ class Terminal:
                 raise AssertionError("the terminal still collects lines")
             time.sleep(0.01)
 
-    def finish(self):
+    def finish(self, timeout=TIMEOUT):
         """Waits for the program to end; returns its status, the screen read to the end."""
-        status = self.process.wait(timeout=TIMEOUT)
+        why = self._wait_for(lambda: self.process.poll() is not None, timeout)
+        if why is not None:
+            raise AssertionError(f"the program did not end: {why}; the screen shows:\n{shown(self.screen())}")
         while self._read(time.monotonic() + 0.2):
             pass
-        return status
+        return self.process.returncode
 
     def mode(self):
         return termios.tcgetattr(self.slave)

@@ -31,9 +31,10 @@ TIMEOUT = 300
 # Winemenubuilder would copy each Start menu entry to the desktop of the
 # machine that runs the tests, outside the prefix. Without TMPDIR, as the
 # suites' wine server was started: with it, wine would start a server of its
-# own, whose folder it leaves in TMPDIR.
+# own, whose folder it leaves in TMPDIR. The HOME and cache folders of the
+# suites' wine, not the user's.
 WINE_ENV = {**{k: v for k, v in os.environ.items() if k != "TMPDIR"},
-            "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
+            "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "winemenubuilder.exe=d", **harness.wine_home()}
 
 
 def msiinfo(*arguments):

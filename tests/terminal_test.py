@@ -4,7 +4,6 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -118,42 +117,6 @@ CASES = [
     ("hung up", [b"3", b"4"], SIGHUP, REPORTED, b"", -SIGHUP),
     ("after a refused side", [b"abc"], b"x", REFUSED, b"\r\n", 1),
 ]
-
-# A program that leaves two children behind it, each ignoring every signal
-# that can be ignored, one in its own process group as a shell's job is, and
-# says where they are before it ends.
-LEAVES_CHILDREN = r"""
-import os, signal, sys, time
-pids = []
-for own_group in (False, True):
-    pid = os.fork()
-    if pid == 0:
-        if own_group:
-            os.setpgid(0, 0)
-        for sig in signal.valid_signals():
-            try:
-                signal.signal(sig, signal.SIG_IGN)
-            except (OSError, ValueError):
-                pass  # SIGKILL and SIGSTOP
-        while True:
-            time.sleep(1)
-    pids.append(pid)
-print(*pids, flush=True)
-"""
-
-
-# Runs a program in a process group of its own, not the terminal's
-# foreground one, with SIGTTIN ignored, and ends as it ends.
-IN_THE_BACKGROUND = r"""
-import os, signal, sys
-pid = os.fork()
-if pid == 0:
-    os.setpgid(0, 0)
-    signal.signal(signal.SIGTTIN, signal.SIG_IGN)
-    os.execvp(sys.argv[1], sys.argv[1:])
-_, status = os.waitpid(pid, 0)
-sys.exit(os.waitstatus_to_exitcode(status))
-"""
 
 
 class TerminalWait(harness.TestCase):
@@ -270,7 +233,7 @@ class TerminalWait(harness.TestCase):
 
     @unittest.skipUnless(os.path.isdir("/proc/self"), "processes are found through /proc")
     def test_nothing_a_test_started_outlives_it(self):
-        with Terminal(argv=[sys.executable, "-c", LEAVES_CHILDREN]) as term:
+        with Terminal(argv=harness.helper("leaves_children")) as term:
             term.expect(b"\r\n")
             children = [int(pid) for pid in term.transcript.split()]
             self.assertTrue(all(harness.running(pid) for pid in children), "the children did not start")
@@ -426,7 +389,7 @@ class TerminalWait(harness.TestCase):
         # A background job that ignores SIGTTIN, as an orphaned one does, gets
         # EIO from the terminal; so does one whose terminal has failed in the
         # foreground: one line, no wait.
-        for name, start in [("in the background", [sys.executable, "-c", IN_THE_BACKGROUND]),
+        for name, start in [("in the background", harness.helper("in_the_background")),
                             ("a read that fails", REFUSE_READING)]:
             if start is REFUSE_READING and not INJECTS_FAILURES:
                 continue  # the injected failure is written for Linux on x86
@@ -599,13 +562,26 @@ class WindowsConsole(harness.TestCase):
         """
         driver = os.path.join(os.path.dirname(harness.PROGRAM), "console_driver.exe")
         self.assertTrue(os.path.exists(driver), "the build made no console driver")
+        # A text that an earlier run waited for in vain is not waited for
+        # again, for as long as the driver waits.
+        for step in steps:
+            text = step[len("see:"):].encode()
+            if step.startswith("see:") and text in harness.NEVER_CAME:
+                raise harness.NeverCame(text, "in an earlier run, so not waited for here", harness.NEVER_CAME[text])
         with tempfile.TemporaryDirectory() as scratch:
             result = os.path.join(scratch, "result.txt")
             argv = harness.COMMAND[:-1] + [driver, windows_path(result), start or windows_path(harness.PROGRAM)]
             with Terminal(argv=argv + steps, cwd=folder) as term:
-                self.assertEqual(0, term.finish())
+                # The driver waits up to TIMEOUT for each text it is to see, and for the end.
+                sees = sum(step.startswith("see:") for step in steps)
+                self.assertEqual(0, term.finish(timeout=harness.TIMEOUT * (sees + 1) + 10))
             with open(result) as said:
-                return said.read().strip()
+                said = said.read().strip()
+            if said.startswith("never shown: "):
+                text = said[len("never shown: "):].encode()
+                harness.NEVER_CAME.setdefault(text, term.screen())
+                raise harness.NeverCame(text, "at the console", term.screen())
+            return said
 
     def test_keys_at_the_wait_that_do_not_end_it(self):
         # A key let go of (an Enter held past the grace time), or a double

@@ -32,6 +32,16 @@ set(ENV{WINEPREFIX} "${prefix}")
 # for it, and its folder goes with it.
 unset(ENV{TMPDIR})
 set(wine_tmpdir /tmp)  # where wine looks without TMPDIR
+# The server, the boot and what they start have the HOME and cache folders
+# that the suites give wine (tests/harness.py says why), beside the prefix.
+set(home "${prefix}.home")
+set(home_folders HOME "${home}" XDG_CACHE_HOME "${home}/.cache" XDG_CONFIG_HOME "${home}/.config"
+                 XDG_DATA_HOME "${home}/.local/share" XDG_STATE_HOME "${home}/.local/state")
+while(home_folders)
+    list(POP_FRONT home_folders variable folder)
+    set(ENV{${variable}} "${folder}")
+    list(APPEND folders "${folder}")
+endwhile()
 
 execute_process(COMMAND ${WINESERVER} -k OUTPUT_QUIET ERROR_QUIET)
 if(EXISTS "${prefix}/wineserver")
@@ -44,8 +54,8 @@ if(ACTION STREQUAL "stop")
     return()
 endif()
 
-file(REMOVE_RECURSE "${prefix}")
-file(MAKE_DIRECTORY "${prefix}")  # the server is found by its folder
+file(REMOVE_RECURSE "${prefix}" "${home}")
+file(MAKE_DIRECTORY "${prefix}" ${folders})  # the server is found by its folder
 # The server stays up until stopped. Its output and that of the helpers wine
 # starts go to a file: a pipe would be held open as long as they run.
 execute_process(COMMAND ${WINESERVER} -p OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE failed)
