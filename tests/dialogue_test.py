@@ -136,12 +136,7 @@ class Dialogue(harness.TestCase):
         try:
             shown = b""
             for prompt, side in [(PROMPT_1, b"3\n"), (PROMPT_2, b"4\n")]:
-                while not harness.text(shown).endswith(prompt):
-                    chunk = process.stdout.read(1)
-                    if not chunk:
-                        break
-                    shown += chunk
-                self.assertBytes(prompt, harness.text(shown)[-len(prompt):], "before the side is sent")
+                shown += harness.read_until(process, process.stdout, prompt, before=shown)
                 process.stdin.write(side)
             process.stdin.close()
             shown += process.stdout.read()

@@ -384,6 +384,47 @@ class Run:
         self.returncode = process.returncode
 
 
+def read_until(process, pipe, expected, before=b""):
+    """Reads the program's output pipe until what came, after what came before, ends in the text expected (its
+    line ends as text() gives them), and returns what came.
+
+    Fails as soon as nothing more can come: the pipe ended; or the program,
+    started in a session of its own, waits for input, asleep unwoken with all
+    it could wait on for SETTLED seconds in which nothing came; or after
+    TIMEOUT seconds.
+    """
+    shown = b""
+    deadline = time.monotonic() + TIMEOUT
+    asleep_since = asleep = None
+    while not text(before + shown).endswith(expected):
+        if NATIVE_WINDOWS:  # no select for pipes there: read, and wait as long as it takes
+            chunk = pipe.read(1)
+            if not chunk:
+                raise NeverCame(expected, "the program closed its output", before + shown)
+            shown += chunk
+            continue
+        if select.select([pipe], [], [], 0.1)[0]:
+            chunk = os.read(pipe.fileno(), 4096)
+            if not chunk:
+                raise NeverCame(expected, "the program closed its output", before + shown)
+            shown += chunk
+            asleep_since = asleep = None
+            continue
+        now = time.monotonic()
+        if now > deadline:
+            raise NeverCame(expected, f"not in {TIMEOUT} s", before + shown)
+        members = _session_members(process.pid)
+        wine = _wine_processes() if WINDOWS else []
+        sleep = None if members is None else _sleep_of(
+            [pid for pid, _ in members] + wine, uncounted=[pid for pid in wine if _is_wine_server(pid)])
+        if sleep is None or sleep != asleep:
+            asleep_since, asleep = (None if sleep is None else now), sleep
+        elif now - asleep_since >= SETTLED:
+            raise NeverCame(expected, f"the program waits for input (it and all it could wait on slept {SETTLED} s "
+                                       "unwoken)", before + shown)
+    return shown
+
+
 def run_piped(stdin, stdout=subprocess.PIPE, args=()):
     """Runs the program with stdin as its whole input: bytes, or a path to open as it."""
     opened = os.open(stdin, os.O_RDONLY) if isinstance(stdin, str) else None
