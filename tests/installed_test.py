@@ -368,6 +368,12 @@ class Installed(unittest.TestCase):
         if KIND == "zip":
             self.assertEqual(notice.count(b"\n"), notice.count(b"\r\n"), "a line not ended in CR LF")
         notice = notice.decode().replace("\r\n", "\n")
+        # Its own part, before the licence texts, is what a failure shows.
+        own = notice[:notice.find("\n=====", notice.find("=====\n") + 6)][:4000]
+
+        def holds(text):
+            if text not in notice:
+                self.fail(f"{NOTICE[KIND]} does not hold {text!r}; it says:\n{own}")
         # The libraries that every link of the program takes, by the files
         # that the compiler links from each, and the Debian source packages
         # and versions that held them on this machine, asked here again.
@@ -393,8 +399,8 @@ class Installed(unittest.TestCase):
                 source = subprocess.run(["dpkg-query", "--show", "--showformat=${source:Package} ${source:Version}",
                                          package], check=True, capture_output=True).stdout.decode()
                 name, version = source.split()
-                self.assertIn(f"    {name} {version}: apt-get source {name}={version}\n"
-                              f"    or https://snapshot.debian.org/package/{name}/{version}/\n", notice)
+                holds(f"    {name} {version}: apt-get source {name}={version}\n"
+                      f"    or https://snapshot.debian.org/package/{name}/{version}/\n")
         # The texts that the licences ask to go with the program, or, in a
         # .deb, where Debian has them.
         expected = ["GCC RUNTIME LIBRARY EXCEPTION\n\nVersion 3.1, 31 March 2009"]
@@ -408,11 +414,11 @@ class Installed(unittest.TestCase):
         if KIND == "zip":
             expected.append("2. Redistributions in binary form must reproduce the accompanying")
         for text in expected:
-            self.assertIn(text, notice)
+            holds(text)
         # Nothing of this machine's folders: the build's, the sources', the
         # compiler's.
         for folder in sorted(folders) + [os.path.realpath(BUILD_TREE), os.path.realpath(SOURCE)]:
-            self.assertNotIn(folder, notice)
+            self.assertNotIn(folder, notice, f"a folder of this machine in {NOTICE[KIND]}")
 
     def compiler(self):
         """The C++ compiler of the build, as CMake found it (a toolchain file's
