@@ -82,11 +82,17 @@ function(linked_files map out_static out_shared)
 endfunction()
 
 # Which library a file is part of, by its name: gcc (libstdc++ and libgcc),
-# glibc, mingw-w64 (its C runtime and import libraries) or winpthreads.
+# sanitizers (GCC's, for the sanitize preset), llvm (libc++, for the clang
+# preset), glibc, mingw-w64 (its C runtime and import libraries) or
+# winpthreads.
 function(library_of path out)
     cmake_path(GET path FILENAME name)
     if(name MATCHES "^(libstdc\\+\\+|libsupc\\+\\+|libgcc|crtbegin|crtend|crtfastmath|crtprec|libssp|libatomic|libquadmath)")
         set(library gcc)
+    elseif(name MATCHES "^lib(a|ub|t|l|hwa)san[._]")
+        set(library sanitizers)
+    elseif(name MATCHES "^(libc\\+\\+|libc\\+\\+abi|libunwind|libclang_rt)[._]")
+        set(library llvm)
     elseif(PRAVOUGAONIK_LINK_SYSTEM STREQUAL "Windows")
         if(name MATCHES "^lib(win)?pthread")
             set(library winpthreads)
@@ -248,6 +254,11 @@ function(linked_notices out)
     set(gcc_licence "GPL-3.0-or-later WITH GCC-exception-3.1: the GNU General Public License, version 3 or
         later, with the GCC Runtime Library Exception, version 3.1, which lets a program that GCC compiled
         be conveyed under the program's own terms.")
+    set(sanitizers_title "GCC's sanitizers (libsanitizer)")
+    set(sanitizers_licence "Apache-2.0 WITH LLVM-exception, and NCSA OR MIT for their older parts, as
+        LLVM's compiler-rt, which they come from, has them.")
+    set(llvm_title "LLVM's C++ run-time libraries (libc++, libc++abi, libunwind)")
+    set(llvm_licence "Apache-2.0 WITH LLVM-exception, and NCSA OR MIT for their older parts.")
     set(glibc_title "The GNU C Library (glibc)")
     set(glibc_licence "LGPL-2.1-or-later: the GNU Lesser General Public License, version 2.1 or later, with
         some parts under other free licences, as Debian's copyright file of the library says.")
@@ -259,7 +270,7 @@ function(linked_notices out)
 
     set(notices "")
     set(sorted)
-    foreach(library IN ITEMS gcc glibc mingw-w64 winpthreads)  # in this order, whatever the link's
+    foreach(library IN ITEMS gcc sanitizers llvm glibc mingw-w64 winpthreads)  # in this order, whatever the link's
         if(library IN_LIST libraries)
             list(APPEND sorted ${library})
         endif()
