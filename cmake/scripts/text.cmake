@@ -67,9 +67,8 @@ foreach(step IN LISTS steps)
         string(REPLACE "\n" "\n " text "${text}")
         set(text "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${PROJECT_NAME}
-Comment: The program is linked with the start files of the GNU C Library
- and of GCC, and loads their shared libraries: NOTICE, beside this file,
- names them, their licences and the Debian packages they came from.
+Comment: NOTICE, beside this file, names the libraries that the program
+ is linked with, their licences and the Debian packages they came from.
 
 Files: *
 Copyright: ${holder}
