@@ -42,7 +42,7 @@ add_custom_target(deb_files ALL
 install(FILES ${deb_dir}/pravougaonik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The user's README, as the Linux tarball has it.
 install(FILES ${PRAVOUGAONIK_DEBIAN_COPYRIGHT} ${deb_dir}/changelog.Debian.gz ${deb_dir}/changelog.gz
-              ${PRAVOUGAONIK_USER_README}
+              ${PRAVOUGAONIK_USER_README} ${PRAVOUGAONIK_NOTICE}
         DESTINATION ${doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME})

@@ -4,9 +4,10 @@
 # source tarball. cmake/cpack/post-build.cmake makes each package again,
 # reproducibly, once CPack has made it.
 #
-# Reads PRAVOUGAONIK_DEB, PRAVOUGAONIK_PROCESSOR, the texts (texts.cmake),
+# Reads PRAVOUGAONIK_DEB, PRAVOUGAONIK_PROCESSOR, PRAVOUGAONIK_STATIC, the texts (texts.cmake),
 # PRAVOUGAONIK_SOURCE_DATE_EPOCH and the git commit (epoch.cmake). Sets
-# PRAVOUGAONIK_PACKAGE_KIND (tgz, deb or zip), the CPack variables, and
+# PRAVOUGAONIK_PACKAGE_KIND (tgz, deb or zip), PRAVOUGAONIK_PACKAGE_LICENSE
+# (the .rpm's licence, for a Linux tarball), the CPack variables, and
 # what deb.cmake, rpm.cmake and msi.cmake set.
 
 include(GNUInstallDirs)
@@ -37,7 +38,16 @@ else()
     string(TOLOWER "${CMAKE_SYSTEM_NAME}" package_system)
     set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${package_system}-${package_processor})
     install(FILES ${PRAVOUGAONIK_MANUAL_PAGE} TYPE MAN RENAME man1/pravougaonik.1)
-    install(FILES ${PRAVOUGAONIK_USER_README} LICENSE CHANGELOG.md TYPE DOC)
+    install(FILES ${PRAVOUGAONIK_USER_README} LICENSE CHANGELOG.md ${PRAVOUGAONIK_NOTICE} TYPE DOC)
+    # What the .rpm holds is under the project's licence and those of the
+    # libraries linked into its program: the C library and GCC's run-time
+    # libraries, where the program is static.
+    if(PRAVOUGAONIK_STATIC)
+        set(PRAVOUGAONIK_PACKAGE_LICENSE "MIT AND LGPL-2.1-or-later AND GPL-3.0-or-later WITH GCC-exception-3.1")
+    else()
+        set(PRAVOUGAONIK_PACKAGE_LICENSE MIT)
+    endif()
+    set(CPACK_PRAVOUGAONIK_RPM_README ${PRAVOUGAONIK_RPM_README})
     include(${CMAKE_CURRENT_LIST_DIR}/rpm.cmake)
 endif()
 install(TARGETS pravougaonik RUNTIME)

@@ -34,12 +34,13 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The files each package holds, under the install prefix.
 LAYOUTS = {
     "tgz": {"bin/pravougaonik", "share/man/man1/pravougaonik.1", "share/doc/pravougaonik/README.md",
-            "share/doc/pravougaonik/LICENSE", "share/doc/pravougaonik/CHANGELOG.md"},
+            "share/doc/pravougaonik/LICENSE", "share/doc/pravougaonik/CHANGELOG.md",
+            "share/doc/pravougaonik/NOTICE"},
     "deb": {"bin/pravougaonik", "share/man/man1/pravougaonik.1.gz", "share/doc/pravougaonik/copyright",
             "share/doc/pravougaonik/changelog.Debian.gz", "share/doc/pravougaonik/changelog.gz",
-            "share/doc/pravougaonik/README.md",
+            "share/doc/pravougaonik/README.md", "share/doc/pravougaonik/NOTICE",
             "share/lintian/overrides/pravougaonik"},
-    "zip": {"pravougaonik.exe", "README.txt", "LICENSE.txt", "CHANGELOG.txt"},
+    "zip": {"pravougaonik.exe", "README.txt", "LICENSE.txt", "CHANGELOG.txt", "THIRD-PARTY-NOTICES.txt"},
 }
 PROGRAMS = {"tgz": {"bin/pravougaonik"}, "deb": {"bin/pravougaonik"}, "zip": {"pravougaonik.exe"}}
 # Where each package has the licence, the changelog and the manual page.
@@ -47,6 +48,11 @@ LICENCE = {"tgz": "share/doc/pravougaonik/LICENSE", "deb": "share/doc/pravougaon
 CHANGELOG = {"tgz": "share/doc/pravougaonik/CHANGELOG.md", "deb": "share/doc/pravougaonik/changelog.gz",
              "zip": "CHANGELOG.txt"}
 MANUAL = {"tgz": "share/man/man1/pravougaonik.1", "deb": "share/man/man1/pravougaonik.1.gz"}
+# Where each has the notices of the libraries linked into its program, and
+# its README.
+NOTICE = {"tgz": "share/doc/pravougaonik/NOTICE", "deb": "share/doc/pravougaonik/NOTICE",
+          "zip": "THIRD-PARTY-NOTICES.txt"}
+README = {"tgz": "share/doc/pravougaonik/README.md", "deb": "share/doc/pravougaonik/README.md"}
 # The .rpm beside a Linux tarball, as Fedora lays a package out: each file or
 # folder that it owns, under /usr, and the tarball's file that it holds, if
 # any (the manual page compressed). Its header and its install into a root
@@ -55,7 +61,15 @@ RPM_LAYOUT = {"bin/pravougaonik": "bin/pravougaonik", "share/man/man1/pravougaon
               "share/doc/pravougaonik": None, "share/doc/pravougaonik/README.md": "share/doc/pravougaonik/README.md",
               "share/doc/pravougaonik/CHANGELOG.md": "share/doc/pravougaonik/CHANGELOG.md",
               "share/licenses/pravougaonik": None,
-              "share/licenses/pravougaonik/LICENSE": "share/doc/pravougaonik/LICENSE"}
+              "share/licenses/pravougaonik/LICENSE": "share/doc/pravougaonik/LICENSE",
+              "share/licenses/pravougaonik/NOTICE": "share/doc/pravougaonik/NOTICE"}
+# The .rpm's README is the tarball's with its link to the licence where
+# the .rpm puts it.
+RPM_RELINKED = {"share/doc/pravougaonik/README.md": (b"](LICENSE)", b"](../../licenses/pravougaonik/LICENSE)")}
+# The package's licence, as the .rpm's License tag gives it: the project's,
+# and for a static program those of the C library and of GCC's run-time
+# libraries linked into it.
+STATIC_LICENCE = "MIT AND LGPL-2.1-or-later AND GPL-3.0-or-later WITH GCC-exception-3.1"
 RPM_DOC, RPM_LICENCE = 2, 128  # rpm's file flags %doc and %license
 DEBIAN_REVISION = "1"
 RPM_RELEASE = "1"
@@ -92,6 +106,38 @@ def platform(program):
         return ELF_PLATFORMS[(machine, program[4] == 2, program[5] == 1)]
     pe = struct.unpack_from("<I", program, 0x3C)[0]
     return PE_PLATFORMS[struct.unpack_from("<H", program, pe + 4)[0]]
+
+
+def interpreted(program):
+    """Whether an ELF program names a loader (PT_INTERP), as one that is not
+    static does."""
+    order = "<" if program[5] == 1 else ">"
+    if program[4] == 2:
+        offset, = struct.unpack_from(order + "Q", program, 32)
+        size, count = struct.unpack_from(order + "HH", program, 54)
+    else:
+        offset, = struct.unpack_from(order + "I", program, 28)
+        size, count = struct.unpack_from(order + "HH", program, 42)
+    return any(struct.unpack_from(order + "I", program, offset + i * size)[0] == 3 for i in range(count))
+
+
+def readme_problems(files, readme, version):
+    """What is wrong with a package's README: each link to a file that the
+    package does not hold there, and each package name of another version
+    than its own. files: the package's files, {path: bytes}."""
+    text = files[readme].decode()
+    problems = []
+    for target in re.findall(r"\]\(([^)]*)\)", text):
+        if re.match(r"[a-z]+:|#", target):
+            continue
+        shipped = os.path.normpath(os.path.join(os.path.dirname(readme), target)).replace(os.sep, "/")
+        if shipped not in files:
+            problems.append(f"a link to {target}, which is not {shipped} in the package")
+    names = re.findall(r"pravougaonik[-_]([0-9][0-9.]*[0-9])[-_.]", text)
+    if not names:
+        problems.append("no package name with the version")
+    problems += [f"a package of version {found}, not {version}" for found in sorted(set(names)) if found != version]
+    return problems
 
 
 def configured(name):
@@ -317,6 +363,73 @@ class Installed(unittest.TestCase):
             self.assertIn(f"\nFiles: *\nCopyright: {BUILT.copyright_year} {BUILT.authors}\nLicense: Expat\n"
                           f" MIT License\n .\n".encode(), text)
 
+    def test_notice_names_the_libraries_linked_in_and_their_sources(self):
+        notice = self.read(NOTICE[KIND])
+        if KIND == "zip":
+            self.assertEqual(notice.count(b"\n"), notice.count(b"\r\n"), "a line not ended in CR LF")
+        notice = notice.decode().replace("\r\n", "\n")
+        # Its own part, before the licence texts, is what a failure shows.
+        own = notice[:notice.find("\n=====", notice.find("=====\n") + 6)][:4000]
+
+        def holds(text):
+            if text not in notice:
+                self.fail(f"{NOTICE[KIND]} does not hold {text!r}; it says:\n{own}")
+        # The libraries that every link of the program takes, by the files
+        # that the compiler links from each, and the Debian source packages
+        # and versions that held them on this machine, asked here again.
+        compiler = [self.compiler()]
+        libraries = {"GPL-3.0-or-later WITH GCC-exception-3.1": "libgcc.a"}
+        if KIND == "zip":
+            libraries["ZPL-2.1"] = "crt2.o"
+        else:
+            libraries["LGPL-2.1-or-later"] = "crti.o"
+        folders = set()
+        for licence, name in libraries.items():
+            with self.subTest(library=name):
+                self.assertRegex(notice, rf"(?m)^Licence: {re.escape(licence)}[:,] ")
+                if not shutil.which("dpkg-query"):
+                    self.skipTest("dpkg-query is not installed, so no package is named")
+                path = subprocess.run([*compiler, f"-print-file-name={name}"], check=True,
+                                      capture_output=True).stdout.decode().strip()
+                folders.add(os.path.dirname(os.path.realpath(path)))
+                owner = subprocess.run(["dpkg-query", "--search", os.path.realpath(path)], capture_output=True)
+                if owner.returncode != 0:
+                    self.skipTest(f"no Debian package holds {path}")
+                package = owner.stdout.decode().split(": ")[0]
+                source = subprocess.run(["dpkg-query", "--show", "--showformat=${source:Package} ${source:Version}",
+                                         package], check=True, capture_output=True).stdout.decode()
+                name, version = source.split()
+                holds(f"    {name} {version}: apt-get source {name}={version}\n"
+                      f"    or https://snapshot.debian.org/package/{name}/{version}/\n")
+        # The texts that the licences ask to go with the program, or, in a
+        # .deb, where Debian has them.
+        expected = ["GCC RUNTIME LIBRARY EXCEPTION\n\nVersion 3.1, 31 March 2009"]
+        if KIND == "deb":
+            expected += ["/usr/share/common-licenses/GPL-3", "/usr/share/common-licenses/LGPL-2.1"]
+            self.assertIn(b"NOTICE, beside this file", self.read(LICENCE[KIND]), "the copyright file's mention")
+        else:
+            expected.append("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007")
+        if KIND == "tgz" and not interpreted(self.read("bin/pravougaonik")):
+            expected.append("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1, February 1999")
+        if KIND == "zip":
+            expected.append("2. Redistributions in binary form must reproduce the accompanying")
+        for text in expected:
+            holds(text)
+        # Nothing of this machine's folders: the build's, the sources', the
+        # compiler's.
+        for folder in sorted(folders) + [os.path.realpath(BUILD_TREE), os.path.realpath(SOURCE)]:
+            self.assertNotIn(folder, notice, f"a folder of this machine in {NOTICE[KIND]}")
+
+    def compiler(self):
+        """The C++ compiler of the build, as CMake found it (a toolchain file's
+        is not in the cache)."""
+        for folder in sorted(os.listdir(os.path.join(BUILD_TREE, "CMakeFiles"))):
+            path = os.path.join(BUILD_TREE, "CMakeFiles", folder, "CMakeCXXCompiler.cmake")
+            if os.path.exists(path):
+                with open(path) as file:
+                    return re.search(r'^set\(CMAKE_CXX_COMPILER "([^"]+)"\)$', file.read(), re.M).group(1)
+        raise AssertionError(f"no CMakeCXXCompiler.cmake in {BUILD_TREE}")
+
     def test_texts_end_lines_as_the_platform_does(self):
         if KIND != "zip":
             self.skipTest("Linux texts end in LF")
@@ -440,7 +553,8 @@ class Packed(unittest.TestCase, PackedReproducibly):
         tags = ["NAME", "VERSION", "RELEASE", "ARCH", "LICENSE", "BUILDTIME", "BUILDHOST"]
         query = subprocess.run(["rpm", "-qp", "--queryformat", "\n".join(f"%{{{tag}}}" for tag in tags), path],
                                check=True, capture_output=True).stdout.decode().split("\n")
-        self.assertEqual(["pravougaonik", VERSION, RPM_RELEASE, self.program_platform()[0], "MIT", str(EPOCH),
+        licence = "MIT" if interpreted(package_files(self.archives, KIND)["bin/pravougaonik"]) else STATIC_LICENCE
+        self.assertEqual(["pravougaonik", VERSION, RPM_RELEASE, self.program_platform()[0], licence, str(EPOCH),
                           "reproducible"], query)
         described = subprocess.run(["rpm", "-qp", "--queryformat", "%{SUMMARY}\n%{PACKAGER}\n%{DESCRIPTION}", path],
                                    check=True, capture_output=True).stdout.decode()
@@ -473,6 +587,9 @@ class Packed(unittest.TestCase, PackedReproducibly):
             with open(os.path.join(installed, "bin", "pravougaonik"), "rb") as file:
                 tarball["bin/pravougaonik"] = file.read()
         expected = {f"usr/{name}": tarball[source] for name, source in RPM_LAYOUT.items() if source}
+        for name, (link, relinked) in RPM_RELINKED.items():
+            self.assertIn(link, expected[f"usr/{name}"])
+            expected[f"usr/{name}"] = expected[f"usr/{name}"].replace(link, relinked)
         self.assertEqual(set(expected), set(files))
         for name, data in expected.items():
             with self.subTest(file=name):
@@ -482,6 +599,21 @@ class Packed(unittest.TestCase, PackedReproducibly):
         changelog = subprocess.run(["rpm", "-qp", "--changelog", path], check=True, capture_output=True).stdout
         self.assertTrue(changelog.startswith(b"* "), changelog[:80])
         self.assertIn(b" - %s-%s\n- " % (VERSION.encode(), RPM_RELEASE.encode()), changelog.split(b"\n\n")[0] + b"\n")
+
+    def test_readmes_link_what_each_package_holds_and_name_its_version(self):
+        readmes = {}
+        if KIND in README:
+            readmes[KIND] = (package_files(self.archives, KIND), README[KIND])
+        rpms = [name for name in os.listdir(self.scratch.name) if name.endswith(".rpm")]
+        for rpm in rpms:
+            payload = subprocess.run(["rpm2cpio", os.path.join(self.scratch.name, rpm)], check=True,
+                                     capture_output=True).stdout
+            readmes[rpm] = (cpio_files(payload), "usr/share/doc/pravougaonik/README.md")
+        if not readmes:
+            self.skipTest("README.txt, the only README here, has no links")
+        for package, (files, readme) in readmes.items():
+            with self.subTest(package=package):
+                self.assertEqual([], readme_problems(files, readme, VERSION))
 
     def test_rpm_installed_into_a_root_of_its_own(self):
         # Installed as rpm installs it, into a fresh root with a database of

@@ -24,7 +24,7 @@ import facts  # noqa: E402
 import harness  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TEXTS = ["README.txt", "LICENSE.txt", "CHANGELOG.txt"]
+TEXTS = ["README.txt", "LICENSE.txt", "CHANGELOG.txt", "THIRD-PARTY-NOTICES.txt"]
 UPGRADE_CODE = "{17FA8B09-1108-4555-B5EC-544F194108AA}"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 TIMEOUT = 300
