@@ -20,11 +20,18 @@ function(linked_files map out_static out_shared)
     if(NOT EXISTS "${map}")
         message(FATAL_ERROR "No linker map at ${map}: the program is linked with -Map, for its notices")
     endif()
-    file(STRINGS "${map}" lines REGEX "^(LOAD /|/[^ (]+\\.a\\()")
+    # GNU ld's map names each file it loads and each archive member it takes
+    # at the start of a line; LLVM's lld names the object or the member that
+    # each input section comes from, after its addresses.
+    file(STRINGS "${map}" lines REGEX "^(LOAD /|/[^ (]+\\.a\\()|^ +[0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +[0-9]+ +/")
     set(static)
     set(shared)
     foreach(line IN LISTS lines)
-        if(line MATCHES "^LOAD (/.+)$")
+        if(line MATCHES "^ +[0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +[0-9]+ +(/[^ (:]+\\.a)\\(")
+            list(APPEND static "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^ +[0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +[0-9]+ +(/[^ (:]+\\.(o|obj)):\\(")
+            list(APPEND static "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^LOAD (/.+)$")
             set(path "${CMAKE_MATCH_1}")
             if(path MATCHES "\\.(o|obj)$")
                 list(APPEND static "${path}")
@@ -77,6 +84,12 @@ function(linked_files map out_static out_shared)
             endforeach()
         endforeach()
         set(shared "${kept}")
+    endif()
+    if(NOT static AND NOT shared)
+        # Every program takes at least its start files from the toolchain: a
+        # map that names none is one this script does not read.
+        message(FATAL_ERROR "The linker's map ${map} names no library that the program was linked with: "
+                            "read by cmake/scripts/linked-notices.cmake, it is not in a form that it knows")
     endif()
     set(${out_static} "${static}" PARENT_SCOPE)
     set(${out_shared} "${shared}" PARENT_SCOPE)
