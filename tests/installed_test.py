@@ -483,6 +483,58 @@ class Packed(unittest.TestCase, PackedReproducibly):
         self.assertTrue(changelog.startswith(b"* "), changelog[:80])
         self.assertIn(b" - %s-%s\n- " % (VERSION.encode(), RPM_RELEASE.encode()), changelog.split(b"\n\n")[0] + b"\n")
 
+    # A builder's rpm macros, each set otherwise than Debian's rpm sets it,
+    # and what each would change: none of them may reach the package.
+    BUILDERS_MACROS = {
+        "_binary_payload": "w19.zstdio",  # the payload's compression
+        "_binary_filedigest_algorithm": "10",  # the files' digests
+        "vendor": "A Builder's Vendor",  # a Vendor field
+        "distribution": "A Builder's Distribution",  # a Distribution field
+        "disturl": "https://builder.invalid/",  # a DistURL field
+        "disttag": "builder",  # a DistTag field
+        "bugurl": "https://builder.invalid/bugs",  # a BugURL field
+        "modularitylabel": "builder:1",  # a ModularityLabel field
+        "packager": "A Builder <builder@builder.invalid>",  # the Packager field
+        "_vendor": "builder",  # the Platform field
+        "_build_name_fmt": "%%{NAME}-built.rpm",  # the file's name
+        "_noPayloadPrefix": "1",  # the payload's file names
+        "_use_internal_dependency_generator": "0",  # the requirements
+        "__find_requires": "/bin/echo builder-requires",  # the requirements
+        "__find_provides": "/bin/echo builder-provides",  # the provides
+        "_buildhost": "builder.invalid",  # the build host
+        "use_source_date_epoch_as_buildtime": "0",  # the build time
+        "clamp_mtime_to_source_date_epoch": "0",  # the files' times
+        "_build_id_links": "alldebug",  # links under /usr/lib/.build-id
+        "__arch_install_post": "/bin/false",  # a step after the install
+    }
+
+    def test_rpm_the_same_whatever_the_builders_macros(self):
+        rpms = [name for name in os.listdir(self.scratch.name) if name.endswith(".rpm")]
+        if not rpms:
+            self.skipTest("no .rpm made here")
+        (rpm,) = rpms
+        with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as packages:
+            with open(os.path.join(home, ".rpmmacros"), "w") as file:
+                file.writelines(f"%{name} {value}\n" for name, value in self.BUILDERS_MACROS.items())
+            made = subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackConfig.cmake"), "-G", "RPM",
+                                   "-B", packages], env={**os.environ, "HOME": home},
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            self.assertEqual(0, made.returncode, "cpack with the builder's macros:\n"
+                             + made.stdout.decode(errors="replace")[-6000:])
+            found = sorted(name for name in os.listdir(packages) if name.endswith(".rpm"))
+            self.assertEqual([rpm], found, "the .rpm's name, with the builder's macros")
+            with open(os.path.join(self.scratch.name, rpm), "rb") as file:
+                expected = file.read()
+            with open(os.path.join(packages, rpm), "rb") as file:
+                if file.read() != expected:
+                    header = ["rpm", "-qp", "--qf", "%{PAYLOADCOMPRESSOR} %{FILEDIGESTALGO} %{VENDOR} "
+                              "%{DISTRIBUTION} %{PACKAGER} %{PLATFORM} %{BUILDHOST}\n[%{REQUIRES} ][%{PROVIDES} ]\n"]
+                    described = [subprocess.run([*header, os.path.join(folder, rpm)], capture_output=True)
+                                 .stdout.decode(errors="replace") for folder in (self.scratch.name, packages)]
+                    self.fail("the .rpm differs where the builder's ~/.rpmmacros sets "
+                              + " ".join(f"%{name}" for name in self.BUILDERS_MACROS)
+                              + f":\nwithout them: {described[0]}with them:    {described[1]}")
+
     def test_rpm_installed_into_a_root_of_its_own(self):
         # Installed as rpm installs it, into a fresh root with a database of
         # its own (where Fedora has it, not in the home folder that Debian's
