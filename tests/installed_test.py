@@ -94,6 +94,19 @@ def platform(program):
     return PE_PLATFORMS[struct.unpack_from("<H", program, pe + 4)[0]]
 
 
+def dynamic_loader(program):
+    """The dynamic loader that an ELF program names (PT_INTERP), or None for a
+    static one, which needs no other package's files."""
+    wide, order = program[4] == 2, "<" if program[5] == 1 else ">"
+    offset, size, count = struct.unpack_from(order + ("Q14xHH" if wide else "I10xHH"), program, 0x20 if wide else 0x1C)
+    for at in range(offset, offset + size * count, size):
+        kind, = struct.unpack_from(order + "I", program, at)
+        if kind == 3:
+            start, length = struct.unpack_from(order + ("4xQ16xQ" if wide else "I8xI"), program, at + 4)
+            return program[start:start + length].rstrip(b"\0")
+    return None
+
+
 def configured(name):
     """A variable of the package configuration that the build wrote."""
     with open(os.path.join(BUILD_TREE, "CPackConfig.cmake")) as file:
@@ -479,6 +492,15 @@ class Packed(unittest.TestCase, PackedReproducibly):
                 self.assertEqual(data, gzip.decompress(files[name]) if name.endswith(".gz") else files[name])
                 if name.endswith(".gz"):
                     self.assertEqual([], gzip_header_problems(files[name]), "gzip header")
+        # A static program requires nothing but rpm's own features; a dynamic
+        # one the libraries that rpm finds it linked with.
+        requires = subprocess.run(["rpm", "-qp", "--requires", path], check=True,
+                                  capture_output=True).stdout.decode().splitlines()
+        others = [name for name in requires if not name.startswith("rpmlib(")]
+        if dynamic_loader(tarball["bin/pravougaonik"]):
+            self.assertNotEqual([], others, "a dynamic program that requires no library")
+        else:
+            self.assertEqual([], others, "a static program's requirements beyond rpmlib(...)")
         changelog = subprocess.run(["rpm", "-qp", "--changelog", path], check=True, capture_output=True).stdout
         self.assertTrue(changelog.startswith(b"* "), changelog[:80])
         self.assertIn(b" - %s-%s\n- " % (VERSION.encode(), RPM_RELEASE.encode()), changelog.split(b"\n\n")[0] + b"\n")
@@ -553,10 +575,12 @@ class Packed(unittest.TestCase, PackedReproducibly):
                 done = subprocess.run([*command, *arguments], capture_output=True)
                 self.assertEqual(0, done.returncode,
                                  f"rpm {' '.join(arguments)}: {done.stderr.decode(errors='replace')}")
-            # --nodeps: rpmbuild has the static program require rtld(GNU_HASH),
-            # which no package in an empty root provides. --ignorearch: the
-            # program may be for another processor.
-            run_rpm("-i", "--nodeps", "--ignorearch", os.path.join(self.scratch.name, rpm))
+            # A static program needs nothing that an empty root lacks; a
+            # dynamic one needs its C library, which no package there
+            # provides (--nodeps). --ignorearch: the program may be for
+            # another processor.
+            nodeps = ["--nodeps"] if dynamic_loader(package_files(self.archives, KIND)["bin/pravougaonik"]) else []
+            run_rpm("-i", *nodeps, "--ignorearch", os.path.join(self.scratch.name, rpm))
 
             def under_usr():
                 return {os.path.relpath(os.path.join(folder, name), os.path.join(root, "usr")): name in folders
