@@ -708,6 +708,8 @@ class SourceTarball(unittest.TestCase, PackedReproducibly):
             self.assertEqual(sorted([name, "SHA256SUMS"]), sorted(n for n in os.listdir(scratch)
                                                                    if not n.startswith("_CPack")),
                              "package_source makes the tarball alone, and its sum")
+            self.assertEqual(self.sums(scratch, [name]), self.read(scratch, "SHA256SUMS").decode(),
+                             "SHA256SUMS in a fresh folder")
             archives = Archives(scratch, KIND)
         self.check_packed(archives, EPOCH)
         _, files = tar_entries(committed)
@@ -715,6 +717,39 @@ class SourceTarball(unittest.TestCase, PackedReproducibly):
         files = {top + name: data for name, data in files.items()}
         files[top + "SOURCE_DATE_EPOCH"] = b"%d\n" % EPOCH
         self.assertEqual(files, archives.files(name))
+
+
+    @staticmethod
+    def read(folder, name):
+        with open(os.path.join(folder, name), "rb") as file:
+            return file.read()
+
+    def sums(self, folder, names):
+        """SHA256SUMS as sha256sum writes it for these packages of a folder."""
+        return "".join(f"{hashlib.sha256(self.read(folder, name)).hexdigest()}  {name}\n" for name in sorted(names))
+
+    def test_package_source_alone_writes_sums_that_check(self):
+        # Where an earlier commit left its tarball and its sums, and another
+        # version its own package: package_source puts its tarball there
+        # before it writes the sums, which name this version's packages.
+        if not self.made():
+            self.skipTest("no source tarball made here")
+        name = f"pravougaonik-{VERSION}.tar.gz"
+        with tempfile.TemporaryDirectory() as scratch:
+            for left, content in ((name, b"an earlier commit's tarball"), ("pravougaonik-0.0.1.tar.gz", b"0.0.1")):
+                with open(os.path.join(scratch, left), "wb") as file:
+                    file.write(content)
+            with open(os.path.join(scratch, "SHA256SUMS"), "wb") as file:
+                file.write(self.sums(scratch, [name, "pravougaonik-0.0.1.tar.gz"]).encode())
+            subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackSourceConfig.cmake"), "-B", scratch],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.assertNotEqual(b"an earlier commit's tarball", self.read(scratch, name), "the tarball not made")
+            self.assertEqual(self.sums(scratch, [name]), self.read(scratch, "SHA256SUMS").decode(),
+                             "SHA256SUMS once package_source has made the tarball")
+            if shutil.which("sha256sum"):
+                checked = subprocess.run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=scratch,
+                                         capture_output=True)
+                self.assertEqual(0, checked.returncode, checked.stdout.decode() + checked.stderr.decode())
 
 
 class EditedText(unittest.TestCase, PackedReproducibly):
