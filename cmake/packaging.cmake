@@ -42,8 +42,10 @@ else()
 endif()
 install(TARGETS pravougaonik RUNTIME)
 
+# The .rpm, where there is one, is made before the tarball, so that what
+# cmake/cpack/project-config.cmake puts in place for it goes once it is made.
 string(TOUPPER ${PRAVOUGAONIK_PACKAGE_KIND} package_generator)
-list(PREPEND CPACK_GENERATOR ${package_generator})
+list(APPEND CPACK_GENERATOR ${package_generator})
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
