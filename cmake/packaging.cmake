@@ -4,10 +4,10 @@
 # source tarball. cmake/cpack/post-build.cmake makes each package again,
 # reproducibly, once CPack has made it.
 #
-# Reads PRAVOUGAONIK_DEB, PRAVOUGAONIK_PROCESSOR, the texts (texts.cmake),
-# PRAVOUGAONIK_SOURCE_DATE_EPOCH and the git commit (epoch.cmake). Sets
-# PRAVOUGAONIK_PACKAGE_KIND (tgz, deb or zip), the CPack variables, and
-# what deb.cmake, rpm.cmake and msi.cmake set.
+# Reads PRAVOUGAONIK_DEB, PRAVOUGAONIK_PROCESSOR, PRAVOUGAONIK_URL, the texts
+# (texts.cmake), PRAVOUGAONIK_SOURCE_DATE_EPOCH and the git commit
+# (epoch.cmake). Sets PRAVOUGAONIK_PACKAGE_KIND (tgz, deb or zip), the CPack
+# variables, and what deb.cmake, rpm.cmake and msi.cmake set.
 
 include(GNUInstallDirs)
 # Each package kind reads these for the script that packs it, through CPack.
@@ -15,6 +15,9 @@ set(CPACK_PRAVOUGAONIK_SOURCE_DATE_EPOCH ${PRAVOUGAONIK_SOURCE_DATE_EPOCH})
 set(CPACK_PRAVOUGAONIK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PRAVOUGAONIK_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack/project-config.cmake)
+# The .deb's Homepage, and the .rpm's URL (project-config.cmake): none where
+# it is empty.
+set(CPACK_PACKAGE_HOMEPAGE_URL "${PRAVOUGAONIK_URL}")
 set(CPACK_GENERATOR)
 
 if(WIN32)

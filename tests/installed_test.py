@@ -114,6 +114,13 @@ def configured(name):
     return found.group(1) if found else ""
 
 
+def cached(name):
+    """A variable of the build's CMake cache."""
+    with open(os.path.join(BUILD_TREE, "CMakeCache.txt")) as file:
+        found = re.search(rf"^{name}:[^=]*=(.*)$", file.read(), re.M)
+    return found.group(1) if found else ""
+
+
 def control_fields(control):
     """A Debian control file's fields: {name: value}."""
     return dict(re.findall(r"^([A-Za-z-]+): *(.*(?:\n .*)*)$", control.decode(), re.M))
@@ -458,6 +465,10 @@ class Packed(unittest.TestCase, PackedReproducibly):
         described = subprocess.run(["rpm", "-qp", "--queryformat", "%{SUMMARY}\n%{PACKAGER}\n%{DESCRIPTION}", path],
                                    check=True, capture_output=True).stdout.decode()
         self.assertEqual(f"{BUILT.summary}\n{BUILT.maintainer}\n{BUILT.description}", described)
+        # The project's address, where the build was given one.
+        url = subprocess.run(["rpm", "-qp", "--queryformat", "%{URL}", path], check=True,
+                             capture_output=True).stdout.decode()
+        self.assertEqual(cached("PRAVOUGAONIK_URL") or "(none)", url, "the URL, from PRAVOUGAONIK_URL")
         # The files it owns, as root owns them, dated SOURCE_DATE_EPOCH, with
         # the modes of the other packages; the texts marked as docs, the
         # licence as the licence.
@@ -617,6 +628,7 @@ class Packed(unittest.TestCase, PackedReproducibly):
                          fields.get("Description"))
         # Debian's i386 does not include SSE2, which the program computes with.
         self.assertEqual("sse2-support" if architecture == "i386" else None, fields.get("Pre-Depends"))
+        self.assertEqual(cached("PRAVOUGAONIK_URL") or None, fields.get("Homepage"), "the Homepage, from PRAVOUGAONIK_URL")
         # From dpkg-shlibdeps, which read the C library of that architecture,
         # or without it, the version of the C library built against.
         self.assertRegex(fields.get("Depends", ""), r"^libc6 \(>= [0-9.]+\)")

@@ -6,8 +6,10 @@
 # dh_strip has it (CPACK_PRAVOUGAONIK_NOSTRIP tells post-build.cmake).
 #
 # For the .rpm: rpmbuild dates the build and every file SOURCE_DATE_EPOCH,
-# as packaging/rpm asks of it, in the C locale; and the changelog made from
-# CHANGELOG.md is read for packaging/rpm to hold.
+# as packaging/rpm asks of it, in the C locale; the changelog made from
+# CHANGELOG.md is read for packaging/rpm to hold, and its URL line made from
+# CPACK_PACKAGE_HOMEPAGE_URL; and where the packages' folder has a space in
+# its path, the RPM generator works through a link from one without.
 
 # rpmbuild cannot work in a folder whose path has a space, and CPack's RPM
 # generator refuses one at once: where the packages' folder has one, the
@@ -50,6 +52,11 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     endif()
 elseif(CPACK_GENERATOR STREQUAL "RPM")
     file(READ ${CPACK_PRAVOUGAONIK_RPM_CHANGELOG} CPACK_PRAVOUGAONIK_RPM_CHANGELOG_TEXT)
+    # The project's address, where it has one: packaging/rpm's URL line.
+    set(CPACK_PRAVOUGAONIK_RPM_URL "")
+    if(CPACK_PACKAGE_HOMEPAGE_URL)
+        set(CPACK_PRAVOUGAONIK_RPM_URL "URL: ${CPACK_PACKAGE_HOMEPAGE_URL}")
+    endif()
     set(ENV{SOURCE_DATE_EPOCH} ${CPACK_PRAVOUGAONIK_SOURCE_DATE_EPOCH})
     set(ENV{LC_ALL} C)
     set(ENV{TZ} UTC)
