@@ -529,6 +529,8 @@ class Packed(unittest.TestCase, PackedReproducibly):
         "modularitylabel": "builder:1",  # a ModularityLabel field
         "packager": "A Builder <builder@builder.invalid>",  # the Packager field
         "_vendor": "builder",  # the Platform field
+        "__isa_name": "builder",  # the name(isa) provide
+        "__isa_bits": "99",
         "_build_name_fmt": "%%{NAME}-built.rpm",  # the file's name
         "_noPayloadPrefix": "1",  # the payload's file names
         "_use_internal_dependency_generator": "0",  # the requirements
