@@ -4,11 +4,12 @@
 # source tarball. cmake/cpack/post-build.cmake makes each package again,
 # reproducibly, once CPack has made it.
 #
-# Reads PRAVOUGAONIK_DEB, PRAVOUGAONIK_PROCESSOR, PRAVOUGAONIK_STATIC, the texts (texts.cmake),
-# PRAVOUGAONIK_SOURCE_DATE_EPOCH and the git commit (epoch.cmake). Sets
-# PRAVOUGAONIK_PACKAGE_KIND (tgz, deb or zip), PRAVOUGAONIK_PACKAGE_LICENSE
-# (the .rpm's licence, for a Linux tarball), the CPack variables, and
-# what deb.cmake, rpm.cmake and msi.cmake set.
+# Reads PRAVOUGAONIK_DEB, PRAVOUGAONIK_PROCESSOR, PRAVOUGAONIK_STATIC,
+# PRAVOUGAONIK_URL, the texts (texts.cmake), PRAVOUGAONIK_SOURCE_DATE_EPOCH
+# and the git commit (epoch.cmake). Sets PRAVOUGAONIK_PACKAGE_KIND (tgz, deb
+# or zip), PRAVOUGAONIK_PACKAGE_LICENSE (the .rpm's licence, for a Linux
+# tarball), the CPack variables, and what deb.cmake, rpm.cmake and msi.cmake
+# set.
 
 include(GNUInstallDirs)
 # Each package kind reads these for the script that packs it, through CPack.
@@ -16,6 +17,9 @@ set(CPACK_PRAVOUGAONIK_SOURCE_DATE_EPOCH ${PRAVOUGAONIK_SOURCE_DATE_EPOCH})
 set(CPACK_PRAVOUGAONIK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PRAVOUGAONIK_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack/project-config.cmake)
+# The .deb's Homepage, and the .rpm's URL (project-config.cmake): none where
+# it is empty.
+set(CPACK_PACKAGE_HOMEPAGE_URL "${PRAVOUGAONIK_URL}")
 set(CPACK_GENERATOR)
 
 if(WIN32)
@@ -52,8 +56,10 @@ else()
 endif()
 install(TARGETS pravougaonik RUNTIME)
 
+# The .rpm, where there is one, is made before the tarball, so that what
+# cmake/cpack/project-config.cmake puts in place for it goes once it is made.
 string(TOUPPER ${PRAVOUGAONIK_PACKAGE_KIND} package_generator)
-list(PREPEND CPACK_GENERATOR ${package_generator})
+list(APPEND CPACK_GENERATOR ${package_generator})
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

@@ -108,18 +108,17 @@ def platform(program):
     return PE_PLATFORMS[struct.unpack_from("<H", program, pe + 4)[0]]
 
 
-def interpreted(program):
-    """Whether an ELF program names a loader (PT_INTERP), as one that is not
-    static does."""
-    order = "<" if program[5] == 1 else ">"
-    if program[4] == 2:
-        offset, = struct.unpack_from(order + "Q", program, 32)
-        size, count = struct.unpack_from(order + "HH", program, 54)
-    else:
-        offset, = struct.unpack_from(order + "I", program, 28)
-        size, count = struct.unpack_from(order + "HH", program, 42)
-    return any(struct.unpack_from(order + "I", program, offset + i * size)[0] == 3 for i in range(count))
-
+def dynamic_loader(program):
+    """The dynamic loader that an ELF program names (PT_INTERP), or None for a
+    static one, which needs no other package's files."""
+    wide, order = program[4] == 2, "<" if program[5] == 1 else ">"
+    offset, size, count = struct.unpack_from(order + ("Q14xHH" if wide else "I10xHH"), program, 0x20 if wide else 0x1C)
+    for at in range(offset, offset + size * count, size):
+        kind, = struct.unpack_from(order + "I", program, at)
+        if kind == 3:
+            start, length = struct.unpack_from(order + ("4xQ16xQ" if wide else "I8xI"), program, at + 4)
+            return program[start:start + length].rstrip(b"\0")
+    return None
 
 def readme_problems(files, readme, version):
     """What is wrong with a package's README: each link to a file that the
@@ -144,6 +143,13 @@ def configured(name):
     """A variable of the package configuration that the build wrote."""
     with open(os.path.join(BUILD_TREE, "CPackConfig.cmake")) as file:
         found = re.search(rf'^set\({name} "([^"]*)"\)$', file.read(), re.M)
+    return found.group(1) if found else ""
+
+
+def cached(name):
+    """A variable of the build's CMake cache."""
+    with open(os.path.join(BUILD_TREE, "CMakeCache.txt")) as file:
+        found = re.search(rf"^{name}:[^=]*=(.*)$", file.read(), re.M)
     return found.group(1) if found else ""
 
 
@@ -409,7 +415,7 @@ class Installed(unittest.TestCase):
             self.assertIn(b"NOTICE, beside this file", self.read(LICENCE[KIND]), "the copyright file's mention")
         else:
             expected.append("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007")
-        if KIND == "tgz" and not interpreted(self.read("bin/pravougaonik")):
+        if KIND == "tgz" and dynamic_loader(self.read("bin/pravougaonik")) is None:
             expected.append("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1, February 1999")
         if KIND == "zip":
             expected.append("2. Redistributions in binary form must reproduce the accompanying")
@@ -553,12 +559,16 @@ class Packed(unittest.TestCase, PackedReproducibly):
         tags = ["NAME", "VERSION", "RELEASE", "ARCH", "LICENSE", "BUILDTIME", "BUILDHOST"]
         query = subprocess.run(["rpm", "-qp", "--queryformat", "\n".join(f"%{{{tag}}}" for tag in tags), path],
                                check=True, capture_output=True).stdout.decode().split("\n")
-        licence = "MIT" if interpreted(package_files(self.archives, KIND)["bin/pravougaonik"]) else STATIC_LICENCE
+        licence = "MIT" if dynamic_loader(package_files(self.archives, KIND)["bin/pravougaonik"]) else STATIC_LICENCE
         self.assertEqual(["pravougaonik", VERSION, RPM_RELEASE, self.program_platform()[0], licence, str(EPOCH),
                           "reproducible"], query)
         described = subprocess.run(["rpm", "-qp", "--queryformat", "%{SUMMARY}\n%{PACKAGER}\n%{DESCRIPTION}", path],
                                    check=True, capture_output=True).stdout.decode()
         self.assertEqual(f"{BUILT.summary}\n{BUILT.maintainer}\n{BUILT.description}", described)
+        # The project's address, where the build was given one.
+        url = subprocess.run(["rpm", "-qp", "--queryformat", "%{URL}", path], check=True,
+                             capture_output=True).stdout.decode()
+        self.assertEqual(cached("PRAVOUGAONIK_URL") or "(none)", url, "the URL, from PRAVOUGAONIK_URL")
         # The files it owns, as root owns them, dated SOURCE_DATE_EPOCH, with
         # the modes of the other packages; the texts marked as docs, the
         # licence as the licence.
@@ -596,6 +606,15 @@ class Packed(unittest.TestCase, PackedReproducibly):
                 self.assertEqual(data, gzip.decompress(files[name]) if name.endswith(".gz") else files[name])
                 if name.endswith(".gz"):
                     self.assertEqual([], gzip_header_problems(files[name]), "gzip header")
+        # A static program requires nothing but rpm's own features; a dynamic
+        # one the libraries that rpm finds it linked with.
+        requires = subprocess.run(["rpm", "-qp", "--requires", path], check=True,
+                                  capture_output=True).stdout.decode().splitlines()
+        others = [name for name in requires if not name.startswith("rpmlib(")]
+        if dynamic_loader(tarball["bin/pravougaonik"]):
+            self.assertNotEqual([], others, "a dynamic program that requires no library")
+        else:
+            self.assertEqual([], others, "a static program's requirements beyond rpmlib(...)")
         changelog = subprocess.run(["rpm", "-qp", "--changelog", path], check=True, capture_output=True).stdout
         self.assertTrue(changelog.startswith(b"* "), changelog[:80])
         self.assertIn(b" - %s-%s\n- " % (VERSION.encode(), RPM_RELEASE.encode()), changelog.split(b"\n\n")[0] + b"\n")
@@ -615,6 +634,60 @@ class Packed(unittest.TestCase, PackedReproducibly):
             with self.subTest(package=package):
                 self.assertEqual([], readme_problems(files, readme, VERSION))
 
+    # A builder's rpm macros, each set otherwise than Debian's rpm sets it,
+    # and what each would change: none of them may reach the package.
+    BUILDERS_MACROS = {
+        "_binary_payload": "w19.zstdio",  # the payload's compression
+        "_binary_filedigest_algorithm": "10",  # the files' digests
+        "vendor": "A Builder's Vendor",  # a Vendor field
+        "distribution": "A Builder's Distribution",  # a Distribution field
+        "disturl": "https://builder.invalid/",  # a DistURL field
+        "disttag": "builder",  # a DistTag field
+        "bugurl": "https://builder.invalid/bugs",  # a BugURL field
+        "modularitylabel": "builder:1",  # a ModularityLabel field
+        "packager": "A Builder <builder@builder.invalid>",  # the Packager field
+        "_vendor": "builder",  # the Platform field
+        "__isa_name": "builder",  # the name(isa) provide
+        "__isa_bits": "99",
+        "_build_name_fmt": "%%{NAME}-built.rpm",  # the file's name
+        "_noPayloadPrefix": "1",  # the payload's file names
+        "_use_internal_dependency_generator": "0",  # the requirements
+        "__find_requires": "/bin/echo builder-requires",  # the requirements
+        "__find_provides": "/bin/echo builder-provides",  # the provides
+        "_buildhost": "builder.invalid",  # the build host
+        "use_source_date_epoch_as_buildtime": "0",  # the build time
+        "clamp_mtime_to_source_date_epoch": "0",  # the files' times
+        "_build_id_links": "alldebug",  # links under /usr/lib/.build-id
+        "__arch_install_post": "/bin/false",  # a step after the install
+    }
+
+    def test_rpm_the_same_whatever_the_builders_macros(self):
+        rpms = [name for name in os.listdir(self.scratch.name) if name.endswith(".rpm")]
+        if not rpms:
+            self.skipTest("no .rpm made here")
+        (rpm,) = rpms
+        with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as packages:
+            with open(os.path.join(home, ".rpmmacros"), "w") as file:
+                file.writelines(f"%{name} {value}\n" for name, value in self.BUILDERS_MACROS.items())
+            made = subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackConfig.cmake"), "-G", "RPM",
+                                   "-B", packages], env={**os.environ, "HOME": home},
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            self.assertEqual(0, made.returncode, "cpack with the builder's macros:\n"
+                             + made.stdout.decode(errors="replace")[-6000:])
+            found = sorted(name for name in os.listdir(packages) if name.endswith(".rpm"))
+            self.assertEqual([rpm], found, "the .rpm's name, with the builder's macros")
+            with open(os.path.join(self.scratch.name, rpm), "rb") as file:
+                expected = file.read()
+            with open(os.path.join(packages, rpm), "rb") as file:
+                if file.read() != expected:
+                    header = ["rpm", "-qp", "--qf", "%{PAYLOADCOMPRESSOR} %{FILEDIGESTALGO} %{VENDOR} "
+                              "%{DISTRIBUTION} %{PACKAGER} %{PLATFORM} %{BUILDHOST}\n[%{REQUIRES} ][%{PROVIDES} ]\n"]
+                    described = [subprocess.run([*header, os.path.join(folder, rpm)], capture_output=True)
+                                 .stdout.decode(errors="replace") for folder in (self.scratch.name, packages)]
+                    self.fail("the .rpm differs where the builder's ~/.rpmmacros sets "
+                              + " ".join(f"%{name}" for name in self.BUILDERS_MACROS)
+                              + f":\nwithout them: {described[0]}with them:    {described[1]}")
+
     def test_rpm_installed_into_a_root_of_its_own(self):
         # Installed as rpm installs it, into a fresh root with a database of
         # its own (where Fedora has it, not in the home folder that Debian's
@@ -633,10 +706,12 @@ class Packed(unittest.TestCase, PackedReproducibly):
                 done = subprocess.run([*command, *arguments], capture_output=True)
                 self.assertEqual(0, done.returncode,
                                  f"rpm {' '.join(arguments)}: {done.stderr.decode(errors='replace')}")
-            # --nodeps: rpmbuild has the static program require rtld(GNU_HASH),
-            # which no package in an empty root provides. --ignorearch: the
-            # program may be for another processor.
-            installed = subprocess.run([*command, "-i", "--nodeps", "--ignorearch",
+            # A static program needs nothing that an empty root lacks; a
+            # dynamic one needs its C library, which no package there
+            # provides (--nodeps). --ignorearch: the program may be for
+            # another processor.
+            nodeps = ["--nodeps"] if dynamic_loader(package_files(self.archives, KIND)["bin/pravougaonik"]) else []
+            installed = subprocess.run([*command, "-i", *nodeps, "--ignorearch",
                                         os.path.join(self.scratch.name, rpm)], capture_output=True)
             refused = installed.stderr.decode(errors="replace")
             if installed.returncode != 0 and "Unable to change root directory" in refused:
@@ -681,6 +756,7 @@ class Packed(unittest.TestCase, PackedReproducibly):
                          fields.get("Description"))
         # Debian's i386 does not include SSE2, which the program computes with.
         self.assertEqual("sse2-support" if architecture == "i386" else None, fields.get("Pre-Depends"))
+        self.assertEqual(cached("PRAVOUGAONIK_URL") or None, fields.get("Homepage"), "the Homepage, from PRAVOUGAONIK_URL")
         # From dpkg-shlibdeps, which read the C library of that architecture,
         # or without it, the version of the C library built against.
         self.assertRegex(fields.get("Depends", ""), r"^libc6 \(>= [0-9.]+\)")
@@ -772,6 +848,8 @@ class SourceTarball(unittest.TestCase, PackedReproducibly):
             self.assertEqual(sorted([name, "SHA256SUMS"]), sorted(n for n in os.listdir(scratch)
                                                                    if not n.startswith("_CPack")),
                              "package_source makes the tarball alone, and its sum")
+            self.assertEqual(self.sums(scratch, [name]), self.read(scratch, "SHA256SUMS").decode(),
+                             "SHA256SUMS in a fresh folder")
             archives = Archives(scratch, KIND)
         self.check_packed(archives, EPOCH)
         _, files = tar_entries(committed)
@@ -779,6 +857,39 @@ class SourceTarball(unittest.TestCase, PackedReproducibly):
         files = {top + name: data for name, data in files.items()}
         files[top + "SOURCE_DATE_EPOCH"] = b"%d\n" % EPOCH
         self.assertEqual(files, archives.files(name))
+
+
+    @staticmethod
+    def read(folder, name):
+        with open(os.path.join(folder, name), "rb") as file:
+            return file.read()
+
+    def sums(self, folder, names):
+        """SHA256SUMS as sha256sum writes it for these packages of a folder."""
+        return "".join(f"{hashlib.sha256(self.read(folder, name)).hexdigest()}  {name}\n" for name in sorted(names))
+
+    def test_package_source_alone_writes_sums_that_check(self):
+        # Where an earlier commit left its tarball and its sums, and another
+        # version its own package: package_source puts its tarball there
+        # before it writes the sums, which name this version's packages.
+        if not self.made():
+            self.skipTest("no source tarball made here")
+        name = f"pravougaonik-{VERSION}.tar.gz"
+        with tempfile.TemporaryDirectory() as scratch:
+            for left, content in ((name, b"an earlier commit's tarball"), ("pravougaonik-0.0.1.tar.gz", b"0.0.1")):
+                with open(os.path.join(scratch, left), "wb") as file:
+                    file.write(content)
+            with open(os.path.join(scratch, "SHA256SUMS"), "wb") as file:
+                file.write(self.sums(scratch, [name, "pravougaonik-0.0.1.tar.gz"]).encode())
+            subprocess.run([CPACK, "--config", os.path.join(BUILD_TREE, "CPackSourceConfig.cmake"), "-B", scratch],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.assertNotEqual(b"an earlier commit's tarball", self.read(scratch, name), "the tarball not made")
+            self.assertEqual(self.sums(scratch, [name]), self.read(scratch, "SHA256SUMS").decode(),
+                             "SHA256SUMS once package_source has made the tarball")
+            if shutil.which("sha256sum"):
+                checked = subprocess.run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=scratch,
+                                         capture_output=True)
+                self.assertEqual(0, checked.returncode, checked.stdout.decode() + checked.stderr.decode())
 
 
 class EditedText(unittest.TestCase, PackedReproducibly):

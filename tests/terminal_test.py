@@ -526,7 +526,8 @@ class WindowsConsole(harness.TestCase):
                 term.expect_keys_read_one_by_one()
                 term.send(b"set COMSPEC=\r")
                 term.expect(cmd_prompt + b"set COMSPEC=\n" + cmd_prompt)
-                term.send(("Z:" + harness.PROGRAM.replace("/", "\\")).encode() + b"\r")
+                # Quoted, as a user types a path with a space.
+                term.send(('"Z:' + harness.PROGRAM.replace("/", "\\") + '"').encode() + b"\r")
                 for prompt, line in zip([PROMPT_1, PROMPT_2], lines):
                     term.expect(prompt)
                     term.send(line + b"\r")

@@ -34,8 +34,12 @@ function(check_with_rpmlint package)
         return()
     endif()
     # Errors and warnings fail the package; the exceptions, each with its
-    # reason, are in its settings.
-    execute_process(COMMAND ${RPMLINT} --strict --config ${CPACK_PRAVOUGAONIK_SOURCE_DIR}/packaging/rpm/rpmlint.toml
+    # reason, are in its settings. It reads no settings or rpm macros of the
+    # builder's (which would have it expect a file name of theirs): its home
+    # is an empty folder.
+    file(MAKE_DIRECTORY ${scratch}/rpmlint)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${scratch}/rpmlint --unset=XDG_CONFIG_HOME
+                            ${RPMLINT} --strict --config ${CPACK_PRAVOUGAONIK_SOURCE_DIR}/packaging/rpm/rpmlint.toml
                             ${package}
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)

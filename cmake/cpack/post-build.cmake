@@ -15,7 +15,8 @@
 # CPack made, comes the source tarball: the last commit's tracked files, as
 # git archive gives them, or in an unpacked source tarball, where there is no
 # git, the files it holds, so that it makes itself again. Last, SHA256SUMS
-# names every package in the folder.
+# names every package of this version in the folder, each package first put
+# in place there.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -91,6 +92,10 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
         message(FATAL_ERROR "The source tarball is made by git archive, or from an unpacked source tarball, "
                             "but ${reason}.")
     endif()
+    # Put in its folder here, as CPack then puts it, so that the sums name it
+    # and not the one that an earlier commit made.
+    cmake_path(GET CPACK_PACKAGE_FILES FILENAME name)
+    file(COPY_FILE ${CPACK_PACKAGE_FILES} ${CPACK_PACKAGE_DIRECTORY}/${name})
     write_sums(${CPACK_PACKAGE_DIRECTORY})
     return()
 endif()
