@@ -37,7 +37,9 @@ WINE_ENV = {**{k: v for k, v in os.environ.items() if k != "TMPDIR"},
 
 
 def msiinfo(*arguments):
-    return subprocess.run(["msiinfo", *arguments], check=True, capture_output=True).stdout.decode()
+    # In UTC, as the times it prints are local ones.
+    return subprocess.run(["msiinfo", *arguments], check=True, capture_output=True,
+                          env={**os.environ, "TZ": "UTC"}).stdout.decode()
 
 
 def table(msi, name):
