@@ -36,8 +36,10 @@ TIMEOUT = 300
 # Winemenubuilder would copy each Start menu entry to the desktop of the
 # machine that runs the tests, outside the prefix. Without TMPDIR, as the
 # suites' wine server was started: with it, wine would start a server of its
-# own, whose folder it leaves in TMPDIR.
-WINE_ENV = {**{k: v for k, v in os.environ.items() if k != "TMPDIR"},
+# own, whose folder it leaves in TMPDIR. Without a display, so that the
+# installer's window, which would wait for a click, is never shown: wine
+# says that it could not make each dialog, and goes on.
+WINE_ENV = {**{k: v for k, v in os.environ.items() if k not in ("TMPDIR", "DISPLAY", "WAYLAND_DISPLAY")},
             "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
 
 
@@ -180,11 +182,12 @@ class Installer(unittest.TestCase):
         names = [directories["INSTALLDIR"][1], title] + [row[2] for row in files.values()]
         for short_long in names:
             short, _, long = short_long.rpartition("|")
-            self.assertTrue(short_name(short or long) and (short == "") == (short_name(long)), short_long)
+            self.assertTrue(short_name(short or long) and (short == "") == (short_name(long)),
+                            f"{short_long}: a long name needs a short one before it (short|long), and a short name none")
         self.assertEqual(sorted(["pravougaonik", "pravougaonik", "pravougaonik.exe"] + TEXTS),
                          sorted(n.rpartition("|")[2] for n in names))
         # The .exe's version, from its version resource, and none for the texts.
-        self.assertEqual(file_version(self.files["pravougaonik.exe"]), files["pravougaonik.exe"][4])
+        self.assertEqual(file_version(self.files["pravougaonik.exe"]), files["pravougaonik.exe"][4], "File.Version")
         self.assertEqual([""] * len(TEXTS), [files[n][4] for n in TEXTS])
         # One Start menu entry, which starts the program itself in its folder
         # (not advertised), with its icon.
@@ -219,7 +222,8 @@ class Installer(unittest.TestCase):
         self.assertTrue(any(dialog in before and controls[dialog][bar][2] == "ProgressBar" for dialog, bar in bars),
                         bars)
         # At the end: a dialog that says it is done, and one that says it failed.
-        ends = {int(row[2]): name for name, row in shown.items() if int(row[2]) < 0}
+        ends = {int(row[2]): name for name, row in shown.items() if int(row[2]) < 0 and name in dialogs}
+        self.assertLessEqual({-1, -3}, set(ends), "no dialog at the end of a finished (-1) or failed (-3) install")
         texts = {end: " ".join(c[9] for c in controls[ends[end]].values()) for end in (-1, -3)}
         self.assertIn("is installed", texts[-1])
         self.assertIn("failed", texts[-3])
@@ -230,11 +234,21 @@ class Installer(unittest.TestCase):
         # Set in the window, ADDTOPATH reaches the install run as administrator.
         self.assertIn("ADDTOPATH", properties["SecureCustomProperties"].split(";"))
 
+    def test_path_entry(self):
+        # The folder appended to the system's PATH and taken off with its
+        # component: read here, as wine takes it off even when not asked to.
+        (entry,) = table(self.msi, "Environment")
+        flags, name = re.fullmatch(r"([-+=!*]*)(.*)", entry[1]).groups()
+        self.assertEqual(("PATH", "[~];[INSTALLDIR]"), (name.upper(), entry[2]), entry)
+        self.assertEqual({"=", "-", "*"}, set(flags), "set on install, removed on uninstall, for the system")
+        components = {row[0]: row for row in table(self.msi, "Component")}
+        self.assertEqual('ADDTOPATH = "1"', components[entry[3]][4])
+
     # ---- Under wine ----
 
-    def wine(self, *arguments, check=True):
-        result = subprocess.run([*EMULATOR, *arguments], env=WINE_ENV, capture_output=True, timeout=TIMEOUT,
-                                stdin=subprocess.DEVNULL)
+    def wine(self, *arguments, check=True, debug="-all"):
+        result = subprocess.run([*EMULATOR, *arguments], env={**WINE_ENV, "WINEDEBUG": debug}, capture_output=True,
+                                timeout=TIMEOUT, stdin=subprocess.DEVNULL)
         if check and result.returncode != 0:
             self.fail(f"{' '.join(arguments)}: status {result.returncode}\n{result.stdout!r}\n{result.stderr!r}")
         return result
@@ -300,8 +314,13 @@ class Installer(unittest.TestCase):
         self.assert_installed(older, folder, b"0.9.0\r\n")
         self.assertEqual("0.9.0", self.installed()[product_code(older)].get("DisplayVersion"))
 
-        # This version replaces it, in the folder that it was installed in.
-        self.install(self.msi)
+        # This version replaces it, in the folder that it was installed in,
+        # installed as a double-click does: its window's dialogs in turn (the
+        # first with the PATH box, the progress, the end), which wine, with
+        # no display, names as it fails to show them.
+        shown = self.wine("msiexec", "/i", self.msi, debug="err+msi").stderr.decode(errors="replace")
+        self.assertEqual(["WelcomeDlg", "ProgressDlg", "ExitDlg"],
+                         re.findall(r'Failed to create dialog L"(\w+)"', shown), shown)
         self.assert_installed(self.msi, folder, self.files["README.txt"])
         for name, data in self.files.items():
             with open(os.path.join(folder, name), "rb") as file:
