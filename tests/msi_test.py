@@ -32,6 +32,7 @@ UPGRADE_CODE = "{17FA8B09-1108-4555-B5EC-544F194108AA}"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 ENVIRONMENT = r"HKLM\System\CurrentControlSet\Control\Session Manager\Environment"
 CUSTOM_FOLDER = r"C:\Tools\pravougaonik"
+MOVED_FOLDER = r"C:\Tools\rectangle"
 TIMEOUT = 300
 # Winemenubuilder would copy each Start menu entry to the desktop of the
 # machine that runs the tests, outside the prefix. Without TMPDIR, as the
@@ -341,9 +342,12 @@ class Installer(unittest.TestCase):
         self.assertEqual((facts.DIALOGUE_3_4.replace(b"\n", b"\r\n"), b"", 0),
                          (run.stdout, run.stderr, run.returncode))
 
-        # The same version with another README replaces it too.
+        # The same version with another README replaces it too, in a folder
+        # given now, which wins over the one remembered.
         rebuilt = self.rebuilt()
-        self.install(rebuilt)
+        self.install(rebuilt, f"INSTALLDIR={MOVED_FOLDER}")
+        self.assertEqual([], os.listdir(folder) if os.path.isdir(folder) else [], "files left in the old folder")
+        folder = self.drive_c(*MOVED_FOLDER[3:].split("\\"))
         self.assert_installed(rebuilt, folder, self.files["README.txt"] + b"One more line.\r\n")
 
         # The other processor's replaces it, in that processor's folder (its
@@ -354,7 +358,7 @@ class Installer(unittest.TestCase):
             other = self.other_processor()
             self.install(other)
             self.assert_installed(other, self.default_folder(not self.x64), self.files["README.txt"])
-            old = self.drive_c(*CUSTOM_FOLDER[3:].split("\\"))
+            old = self.drive_c(*MOVED_FOLDER[3:].split("\\"))
             self.assertEqual([], os.listdir(old) if os.path.isdir(old) else [], "files left in the old folder")
         self.install(self.msi, "ADDTOPATH=1")
         self.assert_installed(self.msi, folder, self.files["README.txt"])

@@ -81,7 +81,10 @@ function(make_msi files output)
     # the first asks (with the PATH box) before an install, or offers the
     # removal of an installed one; the progress runs while the install does;
     # the last says that it is done, cancelled or failed. A quiet install
-    # (/qn) runs none of them.
+    # (/qn) runs none of them. Last, a folder or ADDTOPATH given on the
+    # command line wins over the one remembered: kept before AppSearch reads
+    # the registry, and put back after it (in the first sequence that runs,
+    # as AppSearch itself; 51 + msidbCustomActionTypeFirstSequence).
     set(changes "")
     foreach(table IN LISTS tables)
         list(APPEND changes -i ${table})
@@ -94,6 +97,18 @@ function(make_msi files output)
         "UPDATE `Component` SET `Condition` = 'ADDTOPATH = \"1\"' WHERE `Component` = 'Path'"
         "INSERT INTO `Property` (`Property`, `Value`) VALUES ('DefaultUIFont', 'DlgFont8')"
         "INSERT INTO `Property` (`Property`, `Value`) VALUES ('ErrorDialog', 'ErrorDlg')"
+        "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('KeepGivenFolder', 307, 'GIVEN_INSTALLDIR', '[INSTALLDIR]')"
+        "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('KeepGivenPath', 307, 'GIVEN_ADDTOPATH', '[ADDTOPATH]')"
+        "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('GiveFolder', 307, 'INSTALLDIR', '[GIVEN_INSTALLDIR]')"
+        "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('GivePath', 307, 'ADDTOPATH', '[GIVEN_ADDTOPATH]')")
+    foreach(sequence IN ITEMS InstallUISequence InstallExecuteSequence)
+        list(APPEND rows
+            "INSERT INTO `${sequence}` (`Action`, `Sequence`) VALUES ('KeepGivenFolder', 48)"
+            "INSERT INTO `${sequence}` (`Action`, `Sequence`) VALUES ('KeepGivenPath', 49)"
+            "INSERT INTO `${sequence}` (`Action`, `Condition`, `Sequence`) VALUES ('GiveFolder', 'GIVEN_INSTALLDIR', 51)"
+            "INSERT INTO `${sequence}` (`Action`, `Condition`, `Sequence`) VALUES ('GivePath', 'GIVEN_ADDTOPATH', 52)")
+    endforeach()
+    list(APPEND rows
         "INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('WelcomeDlg', 'NOT Installed', 1230)"
         "INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('MaintenanceDlg', 'Installed AND NOT REMOVE', 1240)"
         "INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('ProgressDlg', 1280)"
