@@ -184,7 +184,7 @@ class Installer(unittest.TestCase):
         for short_long in names:
             short, _, long = short_long.rpartition("|")
             self.assertTrue(short_name(short or long) and (short == "") == (short_name(long)),
-                            f"{short_long}: a long name needs a short one before it (short|long), and a short name none")
+                            f"{short_long}: a long name needs a short one before it (short|long), a short one none")
         self.assertEqual(sorted(["pravougaonik", "pravougaonik", "pravougaonik.exe"] + TEXTS),
                          sorted(n.rpartition("|")[2] for n in names))
         # The .exe's version, from its version resource, and none for the texts.
@@ -327,7 +327,8 @@ class Installer(unittest.TestCase):
             with open(os.path.join(folder, name), "rb") as file:
                 self.assertEqual(data, file.read(), name)
         entry = self.installed()[self.product_code]
-        self.assertEqual((VERSION, f"pravougaonik {VERSION} ({self.bits})", BUILT.authors[:1].upper() + BUILT.authors[1:]),
+        publisher = BUILT.authors[:1].upper() + BUILT.authors[1:]
+        self.assertEqual((VERSION, f"pravougaonik {VERSION} ({self.bits})", publisher),
                          (entry.get("DisplayVersion"), entry.get("DisplayName"), entry.get("Publisher")), entry)
         icon = self.drive_c("windows", "Installer", self.product_code, "pravougaonik.ico")
         self.assertTrue(os.path.isfile(icon), "no icon for Installed apps")
