@@ -3,20 +3,23 @@
     python3 msi_test.py CPACK BUILD_TREE VERSION SOURCE_DATE_EPOCH [--emulator COMMAND]... [unittest arguments]
 
 The packages made from the build into a scratch folder, the .msi read back
-with msiinfo, then, in the tests' wine prefix (WINEPREFIX): an older version
-installed, this one installed over it, the installed program run, an older
-one refused, and this one uninstalled, each as `msiexec ... /qn` does it.
+with msiinfo, and more made from its files as the build makes it
+(msi_make.cmake): again, with another README, for the other processor and as
+an older version. Then, in the tests' wine prefix (WINEPREFIX), each as
+`msiexec ... /qn` does it: the older version installed into a folder of its
+own, this one over it, the installed program run, the same version with
+other files over that, the other processor's, this one again with its
+folder on PATH, an older one refused, and this one uninstalled.
 """
 
 import os
 import re
-import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
-import uuid
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -27,23 +30,50 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TEXTS = ["README.txt", "LICENSE.txt", "CHANGELOG.txt", "THIRD-PARTY-NOTICES.txt"]
 UPGRADE_CODE = "{17FA8B09-1108-4555-B5EC-544F194108AA}"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+ENVIRONMENT = r"HKLM\System\CurrentControlSet\Control\Session Manager\Environment"
+CUSTOM_FOLDER = r"C:\Tools\pravougaonik"
+MOVED_FOLDER = r"C:\Tools\rectangle"
 TIMEOUT = 300
 # Winemenubuilder would copy each Start menu entry to the desktop of the
 # machine that runs the tests, outside the prefix. Without TMPDIR, as the
 # suites' wine server was started: with it, wine would start a server of its
-# own, whose folder it leaves in TMPDIR. The HOME and cache folders of the
-# suites' wine, not the user's.
-WINE_ENV = {**{k: v for k, v in os.environ.items() if k != "TMPDIR"},
+# own, whose folder it leaves in TMPDIR. Without a display, so that the
+# installer's window, which would wait for a click, is never shown: wine
+# says that it could not make each dialog, and goes on. The HOME and cache
+# folders of the suites' wine, not the user's.
+WINE_ENV = {**{k: v for k, v in os.environ.items() if k not in ("TMPDIR", "DISPLAY", "WAYLAND_DISPLAY")},
             "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "winemenubuilder.exe=d", **harness.wine_home()}
 
 
 def msiinfo(*arguments):
-    return subprocess.run(["msiinfo", *arguments], check=True, capture_output=True).stdout.decode()
+    # In UTC, as the times it prints are local ones.
+    return subprocess.run(["msiinfo", *arguments], check=True, capture_output=True,
+                          env={**os.environ, "TZ": "UTC"}).stdout.decode()
 
 
 def table(msi, name):
     """A table of the .msi as rows of columns, without its three header lines."""
     return [line.split("\t") for line in msiinfo("export", msi, name).splitlines()[3:]]
+
+
+def package_code(msi):
+    return re.search(r"^Revision number \(UUID\): (\{[0-9A-F-]{36}\})$", msiinfo("suminfo", msi), re.M).group(1)
+
+
+def product_code(msi):
+    return dict(table(msi, "Property"))["ProductCode"]
+
+
+def short_name(name):
+    """Whether a name is one that a volume without long names takes (8.3)."""
+    return re.fullmatch(r"[A-Za-z0-9_~!#$%&'()@^`{}-]{1,8}(\.[A-Za-z0-9_~!#$%&'()@^`{}-]{1,3})?", name) is not None
+
+
+def file_version(program):
+    """The version in a PE file's fixed version information, as a.b.c.d."""
+    at = program.index(struct.pack("<I", 0xFEEF04BD))
+    most, least = struct.unpack_from("<II", program, at + 8)
+    return f"{most >> 16}.{most & 0xFFFF}.{least >> 16}.{least & 0xFFFF}"
 
 
 class Installer(unittest.TestCase):
@@ -61,7 +91,47 @@ class Installer(unittest.TestCase):
             top = zip_name[:-len(".zip")]
             cls.files = {name: archive.read(f"{top}/{name}") for name in ["pravougaonik.exe"] + TEXTS}
         cls.x64 = "x64;" in msiinfo("suminfo", cls.msi)
-        cls.product_code = dict(table(cls.msi, "Property"))["ProductCode"]
+        cls.product_code = product_code(cls.msi)
+        cls.bits = "64-bit" if cls.x64 else "32-bit"
+        with open(os.path.join(BUILD_TREE, "CMakeCache.txt")) as file:
+            cls.url = re.search(r"^PRAVOUGAONIK_URL:\w+=(.*)$", file.read(), re.M).group(1)
+        cls.made = {}
+
+    @classmethod
+    def make(cls, name, files, **options):
+        """An .msi made from these files as the build makes its own (once for each name)."""
+        if name not in cls.made:
+            folder = os.path.join(cls.scratch.name, name)
+            os.makedirs(os.path.join(folder, "files"))
+            for file_name, data in files.items():
+                with open(os.path.join(folder, "files", file_name), "wb") as file:
+                    file.write(data)
+            defines = [f"-D{key}={value}" for key, value in options.items()]
+            output = os.path.join(folder, f"{name}.msi")
+            subprocess.run([os.path.join(os.path.dirname(CPACK), "cmake"),
+                            f"-DCPACK_CONFIG={os.path.join(BUILD_TREE, 'CPackConfig.cmake')}",
+                            f"-DFILES={os.path.join(folder, 'files')}", f"-DOUTPUT={output}", *defines,
+                            "-P", os.path.join(SOURCE, "tests", "msi_make.cmake")],
+                           check=True, capture_output=True)
+            cls.made[name] = output
+        return cls.made[name]
+
+    def rebuilt(self):
+        """This version made again with a line added to its README."""
+        return self.make("rebuilt", {**self.files, "README.txt": self.files["README.txt"] + b"One more line.\r\n"})
+
+    def other_processor(self):
+        """This version for the other processor (from these files, as no other program is at hand)."""
+        return self.make("other", self.files, ARCHITECTURE="x86" if self.x64 else "x64")
+
+    def older(self):
+        """This version's .msi made as 0.9.0, whose README says so."""
+        with open(os.path.join(BUILD_TREE, "windows", "pravougaonik.wxs")) as file:
+            source = file.read().replace(VERSION, "0.9.0")
+        path = os.path.join(self.scratch.name, "older.wxs")
+        with open(path, "w") as file:
+            file.write(source)
+        return self.make("older", {**self.files, "README.txt": b"0.9.0\r\n"}, VERSION="0.9.0", SOURCE=path)
 
     @classmethod
     def tearDownClass(cls):
@@ -75,43 +145,112 @@ class Installer(unittest.TestCase):
         for line in (f"Subject: pravougaonik {VERSION}", f"Author: {BUILT.authors}", f"Comments: {BUILT.summary}",
                      f"Template: {'x64' if self.x64 else 'Intel'};1033", f"Created: {when}", f"Last saved: {when}"):
             self.assertIn(line + "\n", summary)
-        # The package code, worked out from the version and the processor.
         revision = re.search(r"^Revision number \(UUID\): (\{[0-9A-F-]{36}\})$", summary, re.M)
         self.assertIsNotNone(revision, summary)
         self.assertNotEqual(self.product_code, revision.group(1))
 
+    def test_codes_from_contents(self):
+        # Made again from the zip's files, the package is the build's own, byte for byte.
+        again = self.make("again", self.files)
+        with open(self.msi, "rb") as built, open(again, "rb") as made:
+            self.assertTrue(built.read() == made.read(), "the same files made another package")
+        # Another README, another package and another product; the other
+        # processor's, likewise; all of one UpgradeCode.
+        codes = {(package_code(msi), product_code(msi)) for msi in (self.msi, self.rebuilt(), self.other_processor())}
+        self.assertEqual(3, len({package for package, _ in codes}), codes)
+        self.assertEqual(3, len({product for _, product in codes}), codes)
+        for msi in (self.rebuilt(), self.other_processor()):
+            self.assertEqual(UPGRADE_CODE, dict(table(msi, "Property"))["UpgradeCode"])
+
     def test_tables(self):
         properties = dict(table(self.msi, "Property"))
         self.assertEqual(UPGRADE_CODE, properties["UpgradeCode"].upper())
-        for name, value in (("ProductName", "pravougaonik"), ("ProductVersion", VERSION),
-                            ("Manufacturer", BUILT.authors), ("ARPCOMMENTS", BUILT.summary), ("ALLUSERS", "1"),
-                            ("ARPPRODUCTICON", "pravougaonik.ico")):
+        # Installed apps: the name with the processor's width, the publisher
+        # as a sentence begins, the links only where the project has a page.
+        publisher = BUILT.authors[:1].upper() + BUILT.authors[1:]
+        for name, value in (("ProductName", f"pravougaonik {VERSION} ({self.bits})"), ("ProductVersion", VERSION),
+                            ("Manufacturer", publisher), ("ARPCOMMENTS", BUILT.summary), ("ALLUSERS", "1"),
+                            ("ARPPRODUCTICON", "pravougaonik.ico"), ("ARPURLINFOABOUT", self.url or None),
+                            ("ARPHELPLINK", self.url or None)):
             self.assertEqual(value, properties.get(name), name)
         self.assertEqual([["pravougaonik.ico", "Icon.pravougaonik.ico"]], table(self.msi, "Icon"))
-        # Under Program Files, the 64-bit folder for a 64-bit program.
+        # Under Program Files, the 64-bit folder for a 64-bit program. Each
+        # long name has a short one beside it (short|long), as ICE03 asks.
         directories = {row[0]: row[1:] for row in table(self.msi, "Directory")}
         program_files = "ProgramFiles64Folder" if self.x64 else "ProgramFilesFolder"
-        self.assertEqual([program_files, "pravougaonik"], directories["INSTALLDIR"])
-        self.assertEqual(sorted(["pravougaonik.exe"] + TEXTS), sorted(row[2] for row in table(self.msi, "File")))
+        self.assertEqual(program_files, directories["INSTALLDIR"][0])
+        files = {row[0]: row for row in table(self.msi, "File")}
+        ((name, folder, title, _, target, *_rest),) = table(self.msi, "Shortcut")
+        names = [directories["INSTALLDIR"][1], title] + [row[2] for row in files.values()]
+        for short_long in names:
+            short, _, long = short_long.rpartition("|")
+            self.assertTrue(short_name(short or long) and (short == "") == (short_name(long)),
+                            f"{short_long}: a long name needs a short one before it (short|long), a short one none")
+        self.assertEqual(sorted(["pravougaonik", "pravougaonik", "pravougaonik.exe"] + TEXTS),
+                         sorted(n.rpartition("|")[2] for n in names))
+        # The .exe's version, from its version resource, and none for the texts.
+        self.assertEqual(file_version(self.files["pravougaonik.exe"]), files["pravougaonik.exe"][4], "File.Version")
+        self.assertEqual([""] * len(TEXTS), [files[n][4] for n in TEXTS])
         # One Start menu entry, which starts the program itself in its folder
         # (not advertised), with its icon.
-        ((name, folder, title, _, target, *_rest),) = table(self.msi, "Shortcut")
-        self.assertEqual(("ProgramMenuFolder", "pravougaonik", "[INSTALLDIR]pravougaonik.exe"), (folder, title, target))
+        self.assertEqual(("ProgramMenuFolder", "[INSTALLDIR]pravougaonik.exe"), (folder, target))
         self.assertIn("INSTALLDIR", _rest)
         self.assertIn("pravougaonik.ico", _rest)
-        # Older versions are found and removed, newer ones found and kept.
+        # Every product of the UpgradeCode up to this version, this one
+        # included (msidbUpgradeAttributesVersionMaxInclusive), is found and
+        # removed; newer ones are found and kept.
         upgrades = sorted(table(self.msi, "Upgrade"))
-        self.assertEqual([[UPGRADE_CODE, "", VERSION, "", "1", "", "WIX_UPGRADE_DETECTED"],
+        self.assertEqual([[UPGRADE_CODE, "", VERSION, "", "512", "", "WIX_UPGRADE_DETECTED"],
                           [UPGRADE_CODE, VERSION, "", "", "2", "", "WIX_DOWNGRADE_DETECTED"]],
                          [[row[0].upper(), *row[1:]] for row in upgrades])
         sequence = {row[0]: row for row in table(self.msi, "InstallExecuteSequence")}
         self.assertIn("RemoveExistingProducts", sequence)
 
+    def test_window(self):
+        """What a double-click shows, read from the tables: wine has no window to look at here."""
+        dialogs = {row[0]: row for row in table(self.msi, "Dialog")}
+        controls = {}
+        for row in table(self.msi, "Control"):
+            controls.setdefault(row[0], {})[row[1]] = row
+        shown = {row[0]: row for row in table(self.msi, "InstallUISequence")}
+        execute = int(shown["ExecuteAction"][2])
+        before = {name for name, row in shown.items() if name in dialogs and 0 < int(row[2]) < execute}
+        # Before the install: a dialog with the PATH box, and one with a bar
+        # that the install's progress moves.
+        boxes = {d for d in before for c in controls[d].values() if c[2] == "CheckBox" and c[8] == "ADDTOPATH"}
+        self.assertEqual(1, len(boxes), before)
+        self.assertEqual("NOT Installed", shown[boxes.pop()][1])
+        bars = {(row[0], row[1]) for row in table(self.msi, "EventMapping") if row[2] == "SetProgress"}
+        self.assertTrue(any(dialog in before and controls[dialog][bar][2] == "ProgressBar" for dialog, bar in bars),
+                        bars)
+        # At the end: a dialog that says it is done, and one that says it failed.
+        ends = {int(row[2]): name for name, row in shown.items() if int(row[2]) < 0 and name in dialogs}
+        self.assertLessEqual({-1, -3}, set(ends), "no dialog at the end of a finished (-1) or failed (-3) install")
+        texts = {end: " ".join(c[9] for c in controls[ends[end]].values()) for end in (-1, -3)}
+        self.assertIn("is installed", texts[-1])
+        self.assertIn("failed", texts[-3])
+        # Errors (a newer version installed, say) in a dialog of its own.
+        properties = dict(table(self.msi, "Property"))
+        self.assertTrue(int(dialogs[properties["ErrorDialog"]][5]) & 0x10000, "no error dialog")
+        self.assertIn(properties["DefaultUIFont"], {row[0] for row in table(self.msi, "TextStyle")})
+        # Set in the window, ADDTOPATH reaches the install run as administrator.
+        self.assertIn("ADDTOPATH", properties["SecureCustomProperties"].split(";"))
+
+    def test_path_entry(self):
+        # The folder appended to the system's PATH and taken off with its
+        # component: read here, as wine takes it off even when not asked to.
+        (entry,) = table(self.msi, "Environment")
+        flags, name = re.fullmatch(r"([-+=!*]*)(.*)", entry[1]).groups()
+        self.assertEqual(("PATH", "[~];[INSTALLDIR]"), (name.upper(), entry[2]), entry)
+        self.assertEqual({"=", "-", "*"}, set(flags), "set on install, removed on uninstall, for the system")
+        components = {row[0]: row for row in table(self.msi, "Component")}
+        self.assertEqual('ADDTOPATH = "1"', components[entry[3]][4])
+
     # ---- Under wine ----
 
-    def wine(self, *arguments, check=True):
-        result = subprocess.run([*EMULATOR, *arguments], env=WINE_ENV, capture_output=True, timeout=TIMEOUT,
-                                stdin=subprocess.DEVNULL)
+    def wine(self, *arguments, check=True, debug="-all"):
+        result = subprocess.run([*EMULATOR, *arguments], env={**WINE_ENV, "WINEDEBUG": debug}, capture_output=True,
+                                timeout=TIMEOUT, stdin=subprocess.DEVNULL)
         if check and result.returncode != 0:
             self.fail(f"{' '.join(arguments)}: status {result.returncode}\n{result.stdout!r}\n{result.stderr!r}")
         return result
@@ -119,11 +258,14 @@ class Installer(unittest.TestCase):
     def drive_c(self, *parts):
         return os.path.join(os.environ["WINEPREFIX"], "drive_c", *parts)
 
-    def install_folder(self):
+    def default_folder(self, x64):
         # A 32-bit program goes to Program Files (x86) where Windows is 64-bit.
         x86 = self.drive_c("Program Files (x86)")
-        return self.drive_c("Program Files" if self.x64 or not os.path.isdir(x86) else "Program Files (x86)",
+        return self.drive_c("Program Files" if x64 or not os.path.isdir(x86) else "Program Files (x86)",
                             "pravougaonik")
+
+    def windows_path(self, folder):
+        return "C:\\" + os.path.relpath(folder, self.drive_c()).replace("/", "\\")
 
     def shortcuts(self):
         """The Start menu entries found, for all users or (as wine puts them) for the user."""
@@ -135,54 +277,59 @@ class Installer(unittest.TestCase):
                 found.append(path)
         return found
 
-    def registered(self, code):
-        view = "/reg:64" if self.x64 else "/reg:32"
-        query = self.wine("reg", "query", f"{UNINSTALL}\\{code}", view, check=False)
-        if query.returncode != 0:
-            return None
-        return dict(re.findall(r"^ {4}(\S+) +REG_\w+ +(.*?)\r?$", query.stdout.decode(errors="replace"), re.M))
+    def installed(self):
+        """Installed apps' entries of pravougaonik, by product code, in either registry view."""
+        found = {}
+        for view in ("/reg:64", "/reg:32"):
+            query = self.wine("reg", "query", UNINSTALL, "/s", view, check=False)
+            for key, values in re.findall(r"^HKEY\S*\\(\{[0-9A-F-]{36}\})\r?\n((?: {4}.*\r?\n)*)",
+                                          query.stdout.decode(errors="replace"), re.M):
+                entry = dict(re.findall(r"^ {4}(\S+) +REG_\w+ +(.*?)\r?$", values, re.M))
+                if entry.get("DisplayName", "").startswith("pravougaonik"):
+                    found[key] = entry
+        return found
 
-    def older_msi(self):
-        """This version's .msi made again as 0.9.0, another product with the
-        same UpgradeCode, whose README says so."""
-        folder = os.path.join(self.scratch.name, "older")
-        os.makedirs(os.path.join(folder, "files"))
-        for name, data in self.files.items():
-            with open(os.path.join(folder, "files", name), "wb") as file:
-                file.write(b"0.9.0\r\n" if name == "README.txt" else data)
-        shutil.copy(os.path.join(SOURCE, "src", "pravougaonik.ico"), folder)
-        with open(os.path.join(BUILD_TREE, "windows", "pravougaonik.wxs")) as file:
-            source = file.read()
-        source = source.replace(f'Version="{VERSION}"', 'Version="0.9.0"')
-        older_code = "{%s}" % str(uuid.uuid5(uuid.UUID(UPGRADE_CODE), "an older version")).upper()
-        source = source.replace(f'Id="{self.product_code.strip("{}")}"', f'Id="{older_code.strip("{}")}"')
-        self.assertIn(older_code.strip("{}"), source)
-        with open(os.path.join(folder, "older.wxs"), "w") as file:
-            file.write(source)
-        subprocess.run(["wixl", "--arch", "x64" if self.x64 else "x86", "--define", "SourceDir=files",
-                        "--output", "older.msi", "older.wxs"], cwd=folder, check=True, capture_output=True)
-        return os.path.join(folder, "older.msi"), older_code
+    def on_path(self):
+        query = self.wine("reg", "query", ENVIRONMENT, "/v", "Path")
+        (value,) = re.findall(r"^ {4}Path +REG_\w+ +(.*?)\r?$", query.stdout.decode(errors="replace"), re.M)
+        return [part.rstrip("\\").lower() for part in value.split(";")]
+
+    def install(self, msi, *properties):
+        self.wine("msiexec", "/i", msi, "/qn", *properties)
+
+    def assert_installed(self, msi, folder, readme):
+        """Only this package's product in Installed apps, with its one shortcut and its files in the folder."""
+        self.assertEqual([product_code(msi)], list(self.installed()), "Installed apps' entries")
+        self.assertEqual(1, len(self.shortcuts()), self.shortcuts())
+        self.assertEqual(sorted(self.files), sorted(os.listdir(folder)))
+        with open(os.path.join(folder, "README.txt"), "rb") as file:
+            self.assertEqual(readme, file.read(), "README.txt")
 
     def test_install_upgrade_run_uninstall(self):
         if not EMULATOR:
             self.skipTest("no wine here")
-        older, older_code = self.older_msi()
-        folder = self.install_folder()
+        older = self.older()
+        folder = self.drive_c(*CUSTOM_FOLDER[3:].split("\\"))
 
-        self.wine("msiexec", "/i", older, "/qn")
-        with open(os.path.join(folder, "README.txt"), "rb") as file:
-            self.assertEqual(b"0.9.0\r\n", file.read())
-        self.assertEqual("0.9.0", (self.registered(older_code) or {}).get("DisplayVersion"))
+        # The older version, into a folder of the user's.
+        self.install(older, f"INSTALLDIR={CUSTOM_FOLDER}")
+        self.assert_installed(older, folder, b"0.9.0\r\n")
+        self.assertEqual("0.9.0", self.installed()[product_code(older)].get("DisplayVersion"))
 
-        # This version replaces it: its files, one entry in Installed apps.
-        self.wine("msiexec", "/i", self.msi, "/qn")
-        self.assertEqual(sorted(self.files), sorted(os.listdir(folder)))
+        # This version replaces it, in the folder that it was installed in,
+        # installed as a double-click does: its window's dialogs in turn (the
+        # first with the PATH box, the progress, the end), which wine, with
+        # no display, names as it fails to show them.
+        shown = self.wine("msiexec", "/i", self.msi, debug="err+msi").stderr.decode(errors="replace")
+        self.assertEqual(["WelcomeDlg", "ProgressDlg", "ExitDlg"],
+                         re.findall(r'Failed to create dialog L"(\w+)"', shown), shown)
+        self.assert_installed(self.msi, folder, self.files["README.txt"])
         for name, data in self.files.items():
             with open(os.path.join(folder, name), "rb") as file:
                 self.assertEqual(data, file.read(), name)
-        self.assertIsNone(self.registered(older_code), "the older version is still in Installed apps")
-        entry = self.registered(self.product_code) or {}
-        self.assertEqual((VERSION, "pravougaonik", BUILT.authors),
+        entry = self.installed()[self.product_code]
+        publisher = BUILT.authors[:1].upper() + BUILT.authors[1:]
+        self.assertEqual((VERSION, f"pravougaonik {VERSION} ({self.bits})", publisher),
                          (entry.get("DisplayVersion"), entry.get("DisplayName"), entry.get("Publisher")), entry)
         icon = self.drive_c("windows", "Installer", self.product_code, "pravougaonik.ico")
         self.assertTrue(os.path.isfile(icon), "no icon for Installed apps")
@@ -197,18 +344,40 @@ class Installer(unittest.TestCase):
         self.assertEqual((facts.DIALOGUE_3_4.replace(b"\n", b"\r\n"), b"", 0),
                          (run.stdout, run.stderr, run.returncode))
 
+        # The same version with another README replaces it too, in a folder
+        # given now, which wins over the one remembered.
+        rebuilt = self.rebuilt()
+        self.install(rebuilt, f"INSTALLDIR={MOVED_FOLDER}")
+        self.assertEqual([], os.listdir(folder) if os.path.isdir(folder) else [], "files left in the old folder")
+        folder = self.drive_c(*MOVED_FOLDER[3:].split("\\"))
+        self.assert_installed(rebuilt, folder, self.files["README.txt"] + b"One more line.\r\n")
+
+        # The other processor's replaces it, in that processor's folder (its
+        # own registry view keeps its own folder), and this one replaces that,
+        # asked to put its folder on PATH.
+        folder = self.default_folder(self.x64)
+        if os.path.isdir(self.drive_c("Program Files (x86)")):
+            other = self.other_processor()
+            self.install(other)
+            self.assert_installed(other, self.default_folder(not self.x64), self.files["README.txt"])
+            old = self.drive_c(*MOVED_FOLDER[3:].split("\\"))
+            self.assertEqual([], os.listdir(old) if os.path.isdir(old) else [], "files left in the old folder")
+        self.install(self.msi, "ADDTOPATH=1")
+        self.assert_installed(self.msi, folder, self.files["README.txt"])
+        self.assertIn(self.windows_path(folder).lower(), self.on_path())
+
         # An older version is refused over it, and changes nothing.
         refused = self.wine("msiexec", "/i", older, "/qn", check=False)
         self.assertNotEqual(0, refused.returncode, "an older version installed over a newer one")
-        with open(os.path.join(folder, "README.txt"), "rb") as file:
-            self.assertEqual(self.files["README.txt"], file.read())
+        self.assert_installed(self.msi, folder, self.files["README.txt"])
 
         # Uninstalled, nothing of it is left.
         self.wine("msiexec", "/x", self.msi, "/qn")
         self.assertFalse(os.path.exists(folder), "the program's folder is left")
         self.assertEqual([], self.shortcuts(), "a Start menu entry is left")
-        self.assertIsNone(self.registered(self.product_code), "still in Installed apps")
+        self.assertEqual({}, self.installed(), "still in Installed apps")
         self.assertFalse(os.path.exists(os.path.dirname(icon)), "its icon is left")
+        self.assertNotIn(self.windows_path(folder).lower(), self.on_path(), "its folder is left on PATH")
 
 
 if __name__ == "__main__":
