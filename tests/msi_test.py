@@ -189,8 +189,9 @@ class Installer(unittest.TestCase):
         self.assertEqual(sorted(["pravougaonik", "pravougaonik", "pravougaonik.exe"] + TEXTS),
                          sorted(n.rpartition("|")[2] for n in names))
         # The .exe's version, from its version resource, and none for the texts.
-        self.assertEqual(file_version(self.files["pravougaonik.exe"]), files["pravougaonik.exe"][4], "File.Version")
-        self.assertEqual([""] * len(TEXTS), [files[n][4] for n in TEXTS])
+        named = {row[2].rpartition("|")[2]: row for row in files.values()}  # by the file's long name
+        self.assertEqual(file_version(self.files["pravougaonik.exe"]), named["pravougaonik.exe"][4], "File.Version")
+        self.assertEqual([""] * len(TEXTS), [named[n][4] for n in TEXTS])
         # One Start menu entry, which starts the program itself in its folder
         # (not advertised), with its icon.
         self.assertEqual(("ProgramMenuFolder", "[INSTALLDIR]pravougaonik.exe"), (folder, target))
