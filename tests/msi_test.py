@@ -221,6 +221,13 @@ class Installer(unittest.TestCase):
         boxes = {d for d in before for c in controls[d].values() if c[2] == "CheckBox" and c[8] == "ADDTOPATH"}
         self.assertEqual(1, len(boxes), before)
         self.assertEqual("NOT Installed", shown[boxes.pop()][1])
+        # The removal's dialog before the costing: the REMOVE=ALL that its
+        # button sets is then costed as a command line's is, and the
+        # components are removed with the feature.
+        removals = {row[0] for row in table(self.msi, "ControlEvent") if row[2:4] == ["[REMOVE]", "ALL"]}
+        self.assertTrue(removals & before, "no dialog that removes the installed product")
+        for dialog in removals:
+            self.assertLess(int(shown[dialog][2]), int(shown["CostInitialize"][2]), dialog)
         bars = {(row[0], row[1]) for row in table(self.msi, "EventMapping") if row[2] == "SetProgress"}
         self.assertTrue(any(dialog in before and controls[dialog][bar][2] == "ProgressBar" for dialog, bar in bars),
                         bars)

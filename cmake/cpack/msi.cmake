@@ -79,7 +79,10 @@ function(make_msi files output)
     # window's font and error dialog; the properties that reach the install
     # from the window or the command line; and the window's dialogs in turn:
     # the first asks (with the PATH box) before an install, or offers the
-    # removal of an installed one; the progress runs while the install does;
+    # removal of an installed one, before the costing (CostInitialize), so
+    # that the REMOVE=ALL its button sets is costed as a command line's is
+    # (set after CostFinalize, it left the components installed under wine);
+    # the progress runs while the install does;
     # the last says that it is done, cancelled or failed. A quiet install
     # (/qn) runs none of them. Last, a folder or ADDTOPATH given on the
     # command line wins over the one remembered: kept before AppSearch reads
@@ -110,7 +113,7 @@ function(make_msi files output)
     endforeach()
     list(APPEND rows
         "INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('WelcomeDlg', 'NOT Installed', 1230)"
-        "INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('MaintenanceDlg', 'Installed AND NOT REMOVE', 1240)"
+        "INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('MaintenanceDlg', 'Installed AND NOT REMOVE', 790)"
         "INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('ProgressDlg', 1280)"
         "INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('ExitDlg', -1)"
         "INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('UserExitDlg', -2)"
