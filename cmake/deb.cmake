@@ -38,6 +38,9 @@ add_custom_command(
     VERBATIM)
 add_custom_target(deb_files ALL
     DEPENDS ${deb_dir}/pravougaonik.1.gz ${deb_dir}/changelog.Debian.gz ${deb_dir}/changelog.gz)
+# The manual page is one of the texts: made by their target first, or a
+# parallel build would make it twice at once, each target its own way.
+add_dependencies(deb_files texts)
 
 install(FILES ${deb_dir}/pravougaonik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The user's README, as the Linux tarball has it.
