@@ -227,24 +227,27 @@ class Dialogue(harness.TestCase):
 
     def test_input_pipe_left_open(self):
         # The numbers come and the pipe stays open. Waiting on it here would
-        # hang, under Windows too.
-        process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=harness.ENV)
-        try:
-            process.stdin.write(b"3 4\n")
-            process.stdin.flush()
-            try:
-                process.wait(timeout=harness.TIMEOUT)
-            except subprocess.TimeoutExpired:
-                self.fail("still running with the pipe open")
-            self.assertBytes(DIALOGUE_3_4, harness.text(process.stdout.read()), "standard output")
-            self.assertEqual(0, process.returncode)
-        finally:
-            if process.poll() is None:
-                process.kill()
-            process.wait()
-            for stream in (process.stdin, process.stdout, process.stderr):
-                stream.close()
+        # hang, under Windows too; so would reading on past the sides to the
+        # end of a line that has not come.
+        for stdin in (b"3 4\n", b"3 4 5"):
+            with self.subTest(stdin=stdin):
+                process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=harness.ENV)
+                try:
+                    process.stdin.write(stdin)
+                    process.stdin.flush()
+                    try:
+                        process.wait(timeout=harness.TIMEOUT)
+                    except subprocess.TimeoutExpired:
+                        self.fail("still running with the pipe open")
+                    self.assertBytes(DIALOGUE_3_4, harness.text(process.stdout.read()), "standard output")
+                    self.assertEqual(0, process.returncode)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                    process.wait()
+                    for stream in (process.stdin, process.stdout, process.stderr):
+                        stream.close()
 
 
 # ---- Near rounding midpoints, against an exact reference ----
