@@ -27,6 +27,16 @@ bool skip_rest_of_ended_line();
 // every line it gives in CR LF.
 bool ends_typed_line(int c);
 
+// Whether standard input is a file whose offset it shares with whoever reads
+// it next: a regular file, a disk file on Windows; not a pipe, a terminal, a
+// console or a device.
+bool input_can_seek();
+
+// Moves standard input's offset back by the bytes read and not used, so that
+// whoever reads the file next reads them, as C's stdio gives back what its
+// buffer holds at exit. Only where input_can_seek.
+void give_back_input(std::size_t bytes);
+
 constexpr int standard_output = 1;
 constexpr int standard_error = 2;
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 // EINTR: the program's only handlers are the wait's, set with SA_RESTART, so
@@ -52,3 +54,13 @@ bool input_is_typed() { return isatty(STDIN_FILENO) != 0; }
 bool skip_rest_of_ended_line() { return true; }
 
 bool ends_typed_line(int c) { return c == '\n' || c == '\r'; }
+
+bool input_can_seek() {
+    struct stat input {};
+    return fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode);
+}
+
+// Nothing is left to do where it fails: the file has gone or shrunk.
+void give_back_input(std::size_t bytes) {
+    if (bytes > 0) (void)lseek(STDIN_FILENO, -static_cast<off_t>(bytes), SEEK_CUR);
+}

@@ -62,6 +62,17 @@ bool skip_rest_of_ended_line() {
 
 bool ends_typed_line(int c) { return c == '\n'; }
 
+// A pipe, the console and NUL are of other types; their handles have no
+// file pointer that another program shares.
+bool input_can_seek() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK; }
+
+// Nothing is left to do where it fails: the file has gone or shrunk.
+void give_back_input(std::size_t bytes) {
+    LARGE_INTEGER back{};
+    back.QuadPart = -static_cast<LONGLONG>(bytes);
+    if (bytes > 0) (void)SetFilePointerEx(GetStdHandle(STD_INPUT_HANDLE), back, nullptr, FILE_CURRENT);
+}
+
 // The C library's write, which ends each line in CR LF as text mode has it.
 bool write_all(int descriptor, const char* text, std::size_t size) {
     while (size > 0) {

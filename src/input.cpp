@@ -103,3 +103,11 @@ void skip_rest_of_line() {
     while (c != EOF && !ends_typed_line(c)) c = next_byte();
     if (!skip_rest_of_ended_line()) reader.failed = true;
 }
+
+// The line ends at its LF, CR LF's too, as the shell's read takes a line; in
+// UTF-16 at its character, so that what is left starts on a whole one.
+void give_back_unread() {
+    if (!input_can_seek()) return;
+    for (int c = reader.last; c != EOF && c != '\n';) c = next_text_char();
+    give_back_input(reader.held - reader.taken);
+}

@@ -19,3 +19,9 @@ bool input_failed();
 // refused one, so that nothing typed on it is left for whoever reads the
 // input next.
 void skip_rest_of_line();
+
+// Where standard input is a file that can seek, reads past the rest of the
+// line that held the last word read, as a typed line's is dropped, and puts
+// the file's offset back to just after that line's end, so that whoever
+// reads the file next, another run or the shell, starts at the line after.
+void give_back_unread();

@@ -148,6 +148,9 @@ int main(int argc, char** argv) {
     // What was typed past the last word read would be the next command of the
     // shell or cmd that started the program.
     if (input_is_typed()) skip_rest_of_line();
+    // Another run, or the shell, that reads the same file next goes on from
+    // where this one stopped.
+    give_back_unread();
     // A terminal that could not be read cannot give a key either.
     if (input_failed()) return status;
     switch (wait_for_key("Pritisnite bilo koji taster za nastavak . . . ")) {

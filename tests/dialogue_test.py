@@ -4,6 +4,7 @@ import math
 import os
 import random
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
@@ -14,7 +15,7 @@ import facts
 import harness
 from exact import UNIT, nearest, spacing, units
 from facts import (CASES, DIALOGUE_3_4, NOT_A_NUMBER, NOT_GIVEN, NOT_TEXT, NOT_WRITTEN, PROMPT_1, PROMPT_2, PROMPTS,
-                   REPORT_NOT_WRITTEN, TOO_LONG, USAGE, refused, report)
+                   REPORT_NOT_WRITTEN, SHARED_FILES, THREE_RECTANGLES, TOO_LONG, USAGE, refused, report)
 
 try:
     import resource
@@ -188,26 +189,65 @@ class Dialogue(harness.TestCase):
                 self.assertBytes(stderr, done.stderr, "standard error")
                 self.assertEqual(1, done.returncode)
 
+    def test_a_shared_file_goes_on_where_each_run_stopped(self):
+        for name, contents, runs, left, full in SHARED_FILES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                if full and not os.path.exists("/dev/full"):
+                    self.skipTest("no device that is always full")
+                path = os.path.join(folder, "stranice.txt")
+                with open(path, "wb") as file:
+                    file.write(contents)
+                shared = os.open(path, os.O_RDONLY)
+                try:
+                    for stdout, stderr, status in runs:
+                        if full:
+                            with open("/dev/full", "wb") as output:
+                                done = harness.run_piped(shared, stdout=output)
+                        else:
+                            done = harness.run_piped(shared)
+                        self.assertRun(done, stdout, stderr, status)
+                    rest = b""
+                    while chunk := os.read(shared, 65536):
+                        rest += chunk
+                    self.assertBytes(left, rest, "what the next reader gets")
+                finally:
+                    os.close(shared)
+
+    @unittest.skipIf(harness.NATIVE_WINDOWS, "no POSIX shell here")
+    def test_the_shell_reads_the_line_after_a_run(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "pairs.txt")
+            with open(path, "wb") as file:
+                file.write(THREE_RECTANGLES)
+            with open(path, "rb") as pairs:
+                done = subprocess.run(["sh", "-c", '"$@" >/dev/null; read -r next; echo "next=[$next]"', "sh",
+                                       *harness.COMMAND], stdin=pairs, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, env=harness.ENV, timeout=harness.TIMEOUT)
+        self.assertRun(harness.Run(done), b"next=[5 6]\n", b"", 0)
+
     def test_input_pipe_left_open(self):
         # The numbers come and the pipe stays open. Waiting on it here would
-        # hang, under Windows too.
-        process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=harness.ENV)
-        try:
-            process.stdin.write(b"3 4\n")
-            process.stdin.flush()
-            try:
-                process.wait(timeout=harness.TIMEOUT)
-            except subprocess.TimeoutExpired:
-                self.fail("still running with the pipe open")
-            self.assertBytes(DIALOGUE_3_4, harness.text(process.stdout.read()), "standard output")
-            self.assertEqual(0, process.returncode)
-        finally:
-            if process.poll() is None:
-                process.kill()
-            process.wait()
-            for stream in (process.stdin, process.stdout, process.stderr):
-                stream.close()
+        # hang, under Windows too; so would reading on past the sides to the
+        # end of a line that has not come.
+        for stdin in (b"3 4\n", b"3 4 5"):
+            with self.subTest(stdin=stdin):
+                process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=harness.ENV)
+                try:
+                    process.stdin.write(stdin)
+                    process.stdin.flush()
+                    try:
+                        process.wait(timeout=harness.TIMEOUT)
+                    except subprocess.TimeoutExpired:
+                        self.fail("still running with the pipe open")
+                    self.assertBytes(DIALOGUE_3_4, harness.text(process.stdout.read()), "standard output")
+                    self.assertEqual(0, process.returncode)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                    process.wait()
+                    for stream in (process.stdin, process.stdout, process.stderr):
+                        stream.close()
 
 
 # ---- Near rounding midpoints, against an exact reference ----

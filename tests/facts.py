@@ -246,6 +246,54 @@ for word in NOT_NUMBERS:
     ]
 
 
+# ---- A file read by one run after another ----
+
+class SharedFile(NamedTuple):
+    """Runs one after another on one open file, then what whoever reads it next gets of it.
+
+    Each run leaves the file's offset just after the line that held the last
+    word it read, the rest of which it drops, as it drops a typed line's.
+    """
+    name: str
+    contents: bytes
+    runs: list  # (standard output, standard error, status) of each run
+    left: bytes  # what is read from the file after the runs
+    full: bool = False  # the runs write to a device that is always full
+
+
+RUN_3_4 = (DIALOGUE_3_4, b"", 0)
+THREE_RECTANGLES = b"3 4\n5 6\n7 8\n"
+
+SHARED_FILES = [
+    SharedFile("three rectangles, one a line", THREE_RECTANGLES, [
+        RUN_3_4,
+        (PROMPTS + report(b"5", b"6", b"30", b"22", b"7.81025"), b"", 0),
+        (PROMPTS + report(b"7", b"8", b"56", b"30", b"10.6301"), b"", 0),
+        (PROMPT_1, refused(b"prva", NOT_GIVEN), 1),
+    ], b""),
+    SharedFile("a third word, dropped with its line", b"3 4 5\n6 7\n", [RUN_3_4], b"6 7\n"),
+    SharedFile("the sides on lines of their own", b"3\n4\n5\n", [RUN_3_4], b"5\n"),
+    SharedFile("lines ending in CR LF", b"3 4\r\n5 6\r\n", [RUN_3_4], b"5 6\r\n"),
+    SharedFile("the last line without its line end", b"3 4 5", [RUN_3_4], b""),
+    SharedFile("the sides past the first block read", b" " * 5000 + b"3 4\n5 6\n", [RUN_3_4], b"5 6\n"),
+    SharedFile("a line's rest longer than a block", b"3 4 " + b"x" * 10000 + b"\n5 6\n", [RUN_3_4], b"5 6\n"),
+    SharedFile("a refused side, dropped with its line", b"3,5 4\n5 6\n",
+               [(PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1)], b"5 6\n"),
+    SharedFile("a refused second side", b"3\n4x 9\n5 6\n", [(PROMPTS, refused(b"druga", NOT_A_NUMBER), 1)],
+               b"5 6\n"),
+    SharedFile("the report not written", b"3 4\n5 6\n", [(b"", REPORT_NOT_WRITTEN, 1)], b"5 6\n", full=True),
+    SharedFile("a byte-order mark first", b"\xef\xbb\xbf3 4\n5 6\n", [RUN_3_4], b"5 6\n"),
+    # Two bytes a character: what is left starts on a whole one, without a mark.
+    SharedFile("UTF-16 with its mark", b"\xff\xfe" + "3 4\r\n5 6\r\n".encode("utf-16-le"), [RUN_3_4],
+               "5 6\r\n".encode("utf-16-le")),
+    SharedFile("UTF-16, a line's rest longer than a block",
+               b"\xff\xfe" + ("3 4 " + "x" * 3000 + "\r\n5 6\r\n").encode("utf-16-le"), [RUN_3_4],
+               "5 6\r\n".encode("utf-16-le")),
+    SharedFile("UTF-16 big-endian, a refused side", b"\xfe\xff" + "3,5 4\r\n5 6\r\n".encode("utf-16-be"),
+               [(PROMPT_1, refused(b"prva", NOT_A_NUMBER), 1)], "5 6\r\n".encode("utf-16-be")),
+]
+
+
 class Arguments(NamedTuple):
     """A run with arguments; its input holds two sides, which only the dialogue reads."""
     name: str

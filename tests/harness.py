@@ -426,12 +426,14 @@ def read_until(process, pipe, expected, before=b""):
 
 
 def run_piped(stdin, stdout=subprocess.PIPE, args=()):
-    """Runs the program with stdin as its whole input: bytes, or a path to open as it."""
+    """Runs the program with stdin as its whole input: bytes, or a path to open as it; or an open descriptor,
+    which is left open, its offset where the program left it."""
     opened = os.open(stdin, os.O_RDONLY) if isinstance(stdin, str) else None
-    process = subprocess.Popen(COMMAND + list(args), stdin=subprocess.PIPE if opened is None else opened,
+    given = stdin if isinstance(stdin, int) else opened
+    process = subprocess.Popen(COMMAND + list(args), stdin=subprocess.PIPE if given is None else given,
                                stdout=stdout, stderr=subprocess.PIPE, env=ENV, start_new_session=not NATIVE_WINDOWS)
     try:
-        out, err = process.communicate(None if opened is not None else stdin, timeout=TIMEOUT)
+        out, err = process.communicate(None if given is not None else stdin, timeout=TIMEOUT)
         return Run(subprocess.CompletedProcess(process.args, process.returncode, out, err))
     finally:
         end_session(process)
