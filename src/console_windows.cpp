@@ -60,6 +60,8 @@ bool skip_rest_of_ended_line() {
     return true;
 }
 
+bool reads_end_typed_lines() { return false; }
+
 bool ends_typed_line(int c) { return c == '\n'; }
 
 // The C library's write, which ends each line in CR LF as text mode has it.

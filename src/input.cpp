@@ -100,6 +100,11 @@ bool input_failed() { return reader.failed; }
 
 void skip_rest_of_line() {
     int c = reader.last;
-    while (c != EOF && !ends_typed_line(c)) c = next_byte();
+    while (c != EOF && !ends_typed_line(c)) {
+        // Ctrl+D ended the line that the last read gave: reading on would
+        // wait for the next line.
+        if (reader.taken == reader.held && reader.held < sizeof bytes && reads_end_typed_lines()) break;
+        c = next_byte();
+    }
     if (!skip_rest_of_ended_line()) reader.failed = true;
 }

@@ -634,6 +634,12 @@ class Terminal:
             NEVER_CAME.setdefault(text, self.screen())
             raise NeverCame(text, why, self.screen())
 
+    def expect_reading(self):
+        """Waits until the program sleeps waiting for input, all that was typed read; fails as soon as it ends."""
+        why = self._wait_for(lambda: False)
+        if not why.startswith("the program waits for input"):
+            raise AssertionError(f"the program did not wait for input: {why}; the screen shows:\n{shown(self.screen())}")
+
     def shown(self):
         """The screen with everything that has come so far."""
         while self._read(time.monotonic()):
