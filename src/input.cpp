@@ -90,8 +90,10 @@ int next_char() {
     reader.at_start = false;
     int c = next_text_char();
     // The character that broke the mark stays the last one read, where the
-    // rest of its line begins.
-    return skip_byte_order_mark(c) ? c : not_ascii;
+    // rest of its line begins; a mark that could not be read is input that
+    // could not be read, as anywhere else.
+    if (skip_byte_order_mark(c)) return c;
+    return reader.failed ? EOF : not_ascii;
 }
 
 int last_char() { return reader.last; }

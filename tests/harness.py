@@ -528,13 +528,14 @@ class Terminal:
     The terminal is the program's controlling one, where Ctrl+C and Ctrl+Z
     reach it, unless controlling is false. The signals in ignored start
     ignored, as nohup starts a program with SIGHUP. It starts in the folder
-    cwd, if given.
+    cwd, if given. Standard error goes to stderr, if given, as standard output
+    to stdout: there, what is written after a hang-up can still be read.
 
     The test keeps the terminal's own end open too, to read its settings and
     what is left in its input after the program has gone.
     """
 
-    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True, ignored=(), cwd=None):
+    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True, ignored=(), cwd=None, stderr=None):
         self.master, self.slave = os.openpty()
         if WINDOWS:
             # Wine's console takes its width from the terminal, 80 columns where
@@ -544,7 +545,8 @@ class Terminal:
         self.transcript = b""
         self.process = subprocess.Popen(
             argv or COMMAND, stdin=self.slave if stdin is None else stdin,
-            stdout=self.slave if stdout is None else stdout, stderr=self.slave, env=ENV, cwd=cwd,
+            stdout=self.slave if stdout is None else stdout, stderr=self.slave if stderr is None else stderr,
+            env=ENV, cwd=cwd,
             start_new_session=True, preexec_fn=_start_in_terminal(stdin is None and controlling, ignored))
 
     def close(self):

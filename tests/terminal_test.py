@@ -195,6 +195,21 @@ class TerminalWait(harness.TestCase):
             term.hang_up()
             self.assertEqual(0, term.process.wait(timeout=harness.TIMEOUT))
 
+    @unittest.skipUnless(os.path.isdir("/proc/self"), "whether the program reads is found through /proc")
+    def test_hung_up_inside_a_byte_order_mark(self):
+        # The mark's first byte is typed and read, Ctrl+D handing it on, and
+        # the terminal hangs up while the program reads for the rest of the
+        # mark: that is input that could not be read, as anywhere else.
+        with tempfile.TemporaryFile() as errors:
+            with Terminal(ignored=[SIGHUP], stderr=errors) as term:
+                term.expect(PROMPT_1)
+                term.send(b"\xef\x04")
+                term.expect_reading()
+                term.hang_up()
+                self.assertEqual(1, term.process.wait(timeout=harness.TIMEOUT))
+            errors.seek(0)
+            self.assertBytes(NOT_READ, errors.read(), "standard error")
+
     def test_a_line_ended_by_ctrl_d(self):
         # Ctrl+D ends the line typed, without a line break: what is past the
         # sides on it is dropped, and the wait comes at once, not at the next
