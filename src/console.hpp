@@ -22,6 +22,12 @@ long read_input(char* bytes, std::size_t size);
 // Ctrl+D ends the input itself. False if the console could not be read.
 bool skip_rest_of_ended_line();
 
+// Whether a read of a typed line that comes short of what was asked and ends
+// without a line end had its line ended: at a terminal in canonical mode,
+// where only Ctrl+D ends a read so. Not at the Windows console, which ends
+// each line in CR LF and gives a long one in pieces.
+bool reads_end_typed_lines();
+
 // Whether a character typed ends its line: LF, and on a terminal CR too, which
 // Enter sends where the terminal leaves it as it is. The Windows console ends
 // every line it gives in CR LF.

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <unistd.h>
 
 // EINTR: the program's only handlers are the wait's, set with SA_RESTART, so
@@ -52,6 +53,11 @@ bool write_all(int descriptor, const char* text, std::size_t size) {
 bool input_is_typed() { return isatty(STDIN_FILENO) != 0; }
 
 bool skip_rest_of_ended_line() { return true; }
+
+bool reads_end_typed_lines() {
+    termios mode{};
+    return tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ICANON) != 0;
+}
 
 bool ends_typed_line(int c) { return c == '\n' || c == '\r'; }
 

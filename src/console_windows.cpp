@@ -60,6 +60,8 @@ bool skip_rest_of_ended_line() {
     return true;
 }
 
+bool reads_end_typed_lines() { return false; }
+
 bool ends_typed_line(int c) { return c == '\n'; }
 
 // A pipe, the console and NUL are of other types; their handles have no

@@ -90,8 +90,10 @@ int next_char() {
     reader.at_start = false;
     int c = next_text_char();
     // The character that broke the mark stays the last one read, where the
-    // rest of its line begins.
-    return skip_byte_order_mark(c) ? c : not_ascii;
+    // rest of its line begins; a mark that could not be read is input that
+    // could not be read, as anywhere else.
+    if (skip_byte_order_mark(c)) return c;
+    return reader.failed ? EOF : not_ascii;
 }
 
 int last_char() { return reader.last; }
@@ -100,7 +102,12 @@ bool input_failed() { return reader.failed; }
 
 void skip_rest_of_line() {
     int c = reader.last;
-    while (c != EOF && !ends_typed_line(c)) c = next_byte();
+    while (c != EOF && !ends_typed_line(c)) {
+        // Ctrl+D ended the line that the last read gave: reading on would
+        // wait for the next line.
+        if (reader.taken == reader.held && reader.held < sizeof bytes && reads_end_typed_lines()) break;
+        c = next_byte();
+    }
     if (!skip_rest_of_ended_line()) reader.failed = true;
 }
 

@@ -8,6 +8,7 @@
 #include "console.hpp"
 #include "diagonal.hpp"
 #include "input.hpp"
+#include "manual.hpp"
 #include "output.hpp"
 #include "side.hpp"
 #include "wait.hpp"
@@ -31,9 +32,7 @@ static const char usage[] =
     "  --               kraj opcija\n"
     "\n"
     "Izlazni kod: 0 kada je izvestaj ispisan, 1 posle greske u unosu ili ispisu,\n"
-    "2 za nepoznat ili suvisan argument.\n"
-    "Uputstvo: man pravougaonik; pre instalacije, u fascikli gde je program\n"
-    "napravljen: man -l pravougaonik.1 (na Windows-u: README.txt)\n";
+    "2 za nepoznat ili suvisan argument.\n";
 
 static const char version[] = "pravougaonik " PRAVOUGAONIK_VERSION "\n" PRAVOUGAONIK_COPYRIGHT "; licenca MIT\n";
 
@@ -101,6 +100,7 @@ static int answer_command_line(int argc, char** argv) {
     }
     if (asked == nullptr) return -1;
     write_out(asked);
+    if (asked == usage) write_out(where_the_manual_is);
     if (!written_out()) {
         write_error("Greska: ispis nije uspeo.\n");
         return EXIT_FAILURE;

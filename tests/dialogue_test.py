@@ -14,8 +14,9 @@ import exact
 import facts
 import harness
 from exact import UNIT, nearest, spacing, units
-from facts import (CASES, DIALOGUE_3_4, NOT_A_NUMBER, NOT_GIVEN, NOT_TEXT, NOT_WRITTEN, PROMPT_1, PROMPT_2, PROMPTS,
-                   REPORT_NOT_WRITTEN, SHARED_FILES, THREE_RECTANGLES, TOO_LONG, USAGE, refused, report)
+from facts import (CASES, DIALOGUE_3_4, MANUAL_PAGE, MANUAL_README, NOT_A_NUMBER, NOT_GIVEN, NOT_TEXT, NOT_WRITTEN,
+                   PROMPT_1, PROMPT_2, PROMPTS, REPORT_NOT_WRITTEN, SHARED_FILES, THREE_RECTANGLES, TOO_LONG, USAGE,
+                   refused, report)
 
 try:
     import resource
@@ -96,6 +97,10 @@ class Dialogue(harness.TestCase):
         helped = [harness.run_piped(b"3 4\n", args=[arg]) for arg in ("--help", "/?", "-h")]
         for done in helped:
             self.assertTrue(done.stdout.startswith(USAGE), done.stdout[:80])
+            # The manual that the platform has, and no other.
+            manual, other = (MANUAL_README, MANUAL_PAGE) if harness.WINDOWS else (MANUAL_PAGE, MANUAL_README)
+            self.assertTrue(done.stdout.endswith(manual), done.stdout[-160:])
+            self.assertNotIn(other.splitlines()[0], done.stdout)
             self.assertTrue(done.stdout.endswith(b"\n") and PROMPT_1 not in done.stdout, done.stdout)
             self.assertTrue(done.stdout.isascii())
             self.assertBytes(b"", done.stderr, "standard error")

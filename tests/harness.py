@@ -530,13 +530,14 @@ class Terminal:
     The terminal is the program's controlling one, where Ctrl+C and Ctrl+Z
     reach it, unless controlling is false. The signals in ignored start
     ignored, as nohup starts a program with SIGHUP. It starts in the folder
-    cwd, if given.
+    cwd, if given. Standard error goes to stderr, if given, as standard output
+    to stdout: there, what is written after a hang-up can still be read.
 
     The test keeps the terminal's own end open too, to read its settings and
     what is left in its input after the program has gone.
     """
 
-    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True, ignored=(), cwd=None):
+    def __init__(self, stdin=None, argv=None, stdout=None, controlling=True, ignored=(), cwd=None, stderr=None):
         self.master, self.slave = os.openpty()
         if WINDOWS:
             # Wine's console takes its width from the terminal, 80 columns where
@@ -546,7 +547,8 @@ class Terminal:
         self.transcript = b""
         self.process = subprocess.Popen(
             argv or COMMAND, stdin=self.slave if stdin is None else stdin,
-            stdout=self.slave if stdout is None else stdout, stderr=self.slave, env=ENV, cwd=cwd,
+            stdout=self.slave if stdout is None else stdout, stderr=self.slave if stderr is None else stderr,
+            env=ENV, cwd=cwd,
             start_new_session=True, preexec_fn=_start_in_terminal(stdin is None and controlling, ignored))
 
     def close(self):
@@ -635,6 +637,12 @@ class Terminal:
         if why is not None:
             NEVER_CAME.setdefault(text, self.screen())
             raise NeverCame(text, why, self.screen())
+
+    def expect_reading(self):
+        """Waits until the program sleeps waiting for input, all that was typed read; fails as soon as it ends."""
+        why = self._wait_for(lambda: False)
+        if not why.startswith("the program waits for input"):
+            raise AssertionError(f"the program did not wait for input: {why}; the screen shows:\n{shown(self.screen())}")
 
     def shown(self):
         """The screen with everything that has come so far."""

@@ -195,6 +195,53 @@ class TerminalWait(harness.TestCase):
             term.hang_up()
             self.assertEqual(0, term.process.wait(timeout=harness.TIMEOUT))
 
+    @unittest.skipUnless(os.path.isdir("/proc/self"), "whether the program reads is found through /proc")
+    def test_hung_up_inside_a_byte_order_mark(self):
+        # The mark's first byte is typed and read, Ctrl+D handing it on, and
+        # the terminal hangs up while the program reads for the rest of the
+        # mark: that is input that could not be read, as anywhere else.
+        with tempfile.TemporaryFile() as errors:
+            with Terminal(ignored=[SIGHUP], stderr=errors) as term:
+                term.expect(PROMPT_1)
+                term.send(b"\xef\x04")
+                term.expect_reading()
+                term.hang_up()
+                self.assertEqual(1, term.process.wait(timeout=harness.TIMEOUT))
+            errors.seek(0)
+            self.assertBytes(NOT_READ, errors.read(), "standard error")
+
+    def test_a_line_ended_by_ctrl_d(self):
+        # Ctrl+D ends the line typed, without a line break: what is past the
+        # sides on it is dropped, and the wait comes at once, not at the next
+        # line.
+        for typed in [b"3 4 5", b"3 4 "]:
+            with self.subTest(typed), Terminal() as term:
+                term.expect(PROMPT_1)
+                term.send(typed + b"\x04")
+                term.expect(PAUSE_PROMPT)
+                self.assert_still_waiting(term.process)
+                term.send(b"x")
+                self.assert_ended(term, 0, on_screen(PROMPT_1 + typed + PROMPT_2 + REPORT_3_4 + PAUSE_PROMPT + b"\n"))
+
+    @unittest.skipUnless(os.path.isdir("/proc/self"), "whether the program reads is found through /proc")
+    def test_a_line_in_pieces_where_the_terminal_hands_on_each_key(self):
+        # Without canonical mode a read gives what has come so far, not a
+        # line: the rest of it, typed later, is still dropped, and nothing of
+        # it is the shell's.
+        termios = harness.termios
+        with Terminal(controlling=False) as term:
+            mode = term.mode()
+            mode[3] &= ~termios.ICANON
+            termios.tcsetattr(term.slave, termios.TCSANOW, mode)
+            mode = term.mode()  # as the terminal gives it back, its VMIN and VTIME as numbers
+            term.expect(PROMPT_1)
+            term.send(b"3 4 5")
+            term.expect_reading()
+            term.send(b"6;echo PROCURELO\n")
+            self.assertEqual(0, term.finish())
+            self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+            self.assertEqual(mode, term.mode(), "terminal settings changed")
+
     def test_a_key_as_soon_as_the_prompt_shows(self):
         # As a script does it: the key is sent the moment the prompt is read.
         for attempt in range(50):
