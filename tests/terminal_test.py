@@ -39,6 +39,17 @@ def signal_name(sig):
         return str(sig)
 
 
+def wait_mode(mode):
+    """The mode that the wait takes, from the one it found: every key a key, not echoed, no flow control."""
+    termios = harness.termios
+    mode = list(mode)
+    mode[0] &= ~termios.IXON
+    mode[3] &= ~(termios.ICANON | termios.ECHO | termios.IEXTEN)
+    mode[6] = list(mode[6])
+    mode[6][termios.VMIN], mode[6][termios.VTIME] = 1, 0
+    return mode
+
+
 def on_screen(text):
     # The terminal turns each line break the program writes into CR LF.
     return text.replace(b"\n", b"\r\n")
@@ -52,7 +63,7 @@ REFUSED = on_screen(PROMPT_1 + b"abc\n" + REFUSAL + PAUSE_PROMPT)
 
 class JobControl(NamedTuple):
     """Under the harness's job shell, stopped at the wait. While stopped, the terminal is as found; continued,
-    the wait says so again; and only from the foreground does the program touch the terminal."""
+    the wait takes it again and says so again; and only from the foreground does the program touch the terminal."""
     name: str
     puts_mode_back: bool  # the shell puts its own mode back, as bash does (under dash only the program can)
     steps: list  # (keys typed, or a signal sent to the job; what the screen shows next)
@@ -254,6 +265,7 @@ class TerminalWait(harness.TestCase):
                     if screen.endswith(STOPPED):
                         self.assertEqual(term.mode_before, term.mode(), "terminal settings while stopped")
                     elif screen.endswith(PAUSE_PROMPT):
+                        self.assertEqual(wait_mode(term.mode_before), term.mode(), "terminal settings at the wait")
                         self.assert_still_waiting(term.process)
                 if ending is not None:
                     term.send(ending)
