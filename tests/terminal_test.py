@@ -17,8 +17,8 @@ from injected import INJECTS_FAILURES, REFUSE_READING, REFUSE_TERMINAL_MODE
 
 
 # Signals that Windows lacks stand as 0 there, where these tests skip.
-SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGSTOP = (getattr(signal, name, 0) for name in (
-    "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGSTOP"))
+SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU = (getattr(signal, name, 0) for name in (
+    "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGSTOP", "SIGTSTP", "SIGTTIN", "SIGTTOU"))
 
 # Every signal that would end the program, which the wait takes over to put
 # the terminal back first: each that this system has, but those whose default
@@ -97,6 +97,12 @@ JOB_CONTROL = [
     # typed ahead to the shell.
     JobControl("Ctrl+Z, then kill", False, [(CTRL_Z, STOPPED), (b"kill\nls", b"kill\r\nls")],
                None, 128 + signal.SIGTERM, True, b"ls"),
+] + [
+    # Every stop signal that the program can catch, sent by `kill` from
+    # elsewhere, gives the terminal back, under a shell that would not.
+    JobControl(name=signal_name(sig) + " from elsewhere, then fg", puts_mode_back=False,
+               steps=[(sig, STOPPED), (b"fg\n", CONTINUED)], ending=b"x", status=0, shells_own_mode=False, left=b"")
+    for sig in (SIGTSTP, SIGTTIN, SIGTTOU)
 ]
 
 # The quiet after a key in which the wait takes what comes as part of it is
