@@ -67,7 +67,10 @@ static void on_end(int sig) {
     errno = saved_errno;
 }
 
-// Ctrl+Z: the terminal is put back while the program is stopped.
+// Ctrl+Z, or any stop signal the program can catch: the terminal is put back
+// while the program is stopped. In the background, where a read stops it with
+// SIGTTIN, the terminal is the shell's and is left alone; the program stops as
+// any background job does.
 static void on_stop(int sig) {
     const int saved_errno = errno;
     set_mode(saved_mode);
@@ -87,9 +90,9 @@ static void write_prompt(const char* start) {
     (void)write_all(standard_output, wait_prompt, wait_prompt_size);
 }
 
-// Continued after any stop, Ctrl+Z or SIGSTOP, whose shell may have put its
-// own mode back: the wait takes the terminal again and shows its prompt again
-// at the start of the line, where the shell has left the cursor.
+// Continued after any stop, on_stop's or SIGSTOP's, whose shell may have put
+// its own mode back: the wait takes the terminal again and shows its prompt
+// again at the start of the line, where the shell has left the cursor.
 static void on_continue(int /*sig*/) {
     const int saved_errno = errno;
     if (in_foreground()) {
@@ -117,15 +120,20 @@ static const int ending_signals[] = {
 #endif
 };
 
+// Every stop signal that can be caught: Ctrl+Z's, and those that stop a
+// background job at the terminal, which `kill` can send in the foreground too.
+static const int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 // The signals the wait takes over, and what each did before.
 struct Taken {
     int number;
     struct sigaction before;
 };
-// The fixed signals, SIGTSTP and SIGCONT with them, always fit; the real-time
+// The fixed signals, the stops and SIGCONT with them, always fit; the real-time
 // ones take what room they leave, and none is written past the end.
 static constexpr std::size_t most_taken = 64;
-static_assert(std::size(ending_signals) + 2 <= most_taken, "the table of taken signals is too short");
+static_assert(std::size(ending_signals) + std::size(stop_signals) + 1 <= most_taken,
+              "the table of taken signals is too short");
 
 // The real-time signals, where the system has them (an empty range where not).
 #ifdef SIGRTMIN
@@ -148,8 +156,9 @@ static bool take_signals(Taken (&taken)[most_taken], std::size_t& count) {
         if (t.before.sa_handler != SIG_IGN) all_set = set_handler(sig, handler) && all_set;  // ignored stays ignored
     };
     for (const int sig : ending_signals) take(sig, on_end);
-    for (int sig = first_real_time(); sig <= last_real_time() && count < most_taken - 2; ++sig) take(sig, on_end);
-    take(SIGTSTP, on_stop);
+    constexpr std::size_t room = most_taken - std::size(stop_signals) - 1;
+    for (int sig = first_real_time(); sig <= last_real_time() && count < room; ++sig) take(sig, on_end);
+    for (const int sig : stop_signals) take(sig, on_stop);
     take(SIGCONT, on_continue);
     return all_set;
 }

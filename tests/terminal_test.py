@@ -17,8 +17,8 @@ from injected import INJECTS_FAILURES, REFUSE_READING, REFUSE_TERMINAL_MODE
 
 
 # Signals that Windows lacks stand as 0 there, where these tests skip.
-SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGSTOP = (getattr(signal, name, 0) for name in (
-    "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGSTOP"))
+SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU = (getattr(signal, name, 0) for name in (
+    "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGSTOP", "SIGTSTP", "SIGTTIN", "SIGTTOU"))
 
 # Every signal that would end the program, which the wait takes over to put
 # the terminal back first: each that this system has, but those whose default
@@ -39,6 +39,17 @@ def signal_name(sig):
         return str(sig)
 
 
+def wait_mode(mode):
+    """The mode that the wait takes, from the one it found: every key a key, not echoed, no flow control."""
+    termios = harness.termios
+    mode = list(mode)
+    mode[0] &= ~termios.IXON
+    mode[3] &= ~(termios.ICANON | termios.ECHO | termios.IEXTEN)
+    mode[6] = list(mode[6])
+    mode[6][termios.VMIN], mode[6][termios.VTIME] = 1, 0
+    return mode
+
+
 def on_screen(text):
     # The terminal turns each line break the program writes into CR LF.
     return text.replace(b"\n", b"\r\n")
@@ -52,7 +63,7 @@ REFUSED = on_screen(PROMPT_1 + b"abc\n" + REFUSAL + PAUSE_PROMPT)
 
 class JobControl(NamedTuple):
     """Under the harness's job shell, stopped at the wait. While stopped, the terminal is as found; continued,
-    the wait says so again; and only from the foreground does the program touch the terminal."""
+    the wait takes it again and says so again; and only from the foreground does the program touch the terminal."""
     name: str
     puts_mode_back: bool  # the shell puts its own mode back, as bash does (under dash only the program can)
     steps: list  # (keys typed, or a signal sent to the job; what the screen shows next)
@@ -86,6 +97,12 @@ JOB_CONTROL = [
     # typed ahead to the shell.
     JobControl("Ctrl+Z, then kill", False, [(CTRL_Z, STOPPED), (b"kill\nls", b"kill\r\nls")],
                None, 128 + signal.SIGTERM, True, b"ls"),
+] + [
+    # Every stop signal that the program can catch, sent by `kill` from
+    # elsewhere, gives the terminal back, under a shell that would not.
+    JobControl(name=signal_name(sig) + " from elsewhere, then fg", puts_mode_back=False,
+               steps=[(sig, STOPPED), (b"fg\n", CONTINUED)], ending=b"x", status=0, shells_own_mode=False, left=b"")
+    for sig in (SIGTSTP, SIGTTIN, SIGTTOU)
 ]
 
 # The quiet after a key in which the wait takes what comes as part of it is
@@ -301,6 +318,7 @@ class TerminalWait(harness.TestCase):
                     if screen.endswith(STOPPED):
                         self.assertEqual(term.mode_before, term.mode(), "terminal settings while stopped")
                     elif screen.endswith(PAUSE_PROMPT):
+                        self.assertEqual(wait_mode(term.mode_before), term.mode(), "terminal settings at the wait")
                         self.assert_still_waiting(term.process)
                 if ending is not None:
                     term.send(ending)
