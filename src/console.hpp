@@ -43,6 +43,16 @@ bool input_can_seek();
 // buffer holds at exit. Only where input_can_seek.
 void give_back_input(std::size_t bytes);
 
+// Makes the file named by the command line's argument at index standard input,
+// keeping the input it replaces for restore_input. The Windows build opens the
+// argument as the UTF-16 command line spells it, which the name of the code
+// page may not. False if it cannot be opened for reading.
+bool open_input(const char* name, int index);
+
+// Gives standard input back what it was before open_input, so that the wait
+// asks the terminal or console the program was started in, not the file.
+void restore_input();
+
 constexpr int standard_output = 1;
 constexpr int standard_error = 2;
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -69,4 +70,33 @@ bool input_can_seek() {
 // Nothing is left to do where it fails: the file has gone or shrunk.
 void give_back_input(std::size_t bytes) {
     if (bytes > 0) (void)lseek(STDIN_FILENO, -static_cast<off_t>(bytes), SEEK_CUR);
+}
+
+static int kept_input = -1;
+
+// A directory opens for reading but cannot be read, so it is refused here.
+bool open_input(const char* name, int /*index*/) {
+    const int file = open(name, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    struct stat opened {};
+    if (fstat(file, &opened) != 0 || S_ISDIR(opened.st_mode)) {
+        (void)close(file);
+        return false;
+    }
+    // Where no standard input was open, the file took its place.
+    if (file == STDIN_FILENO) return true;
+    kept_input = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    const bool moved = dup2(file, STDIN_FILENO) == STDIN_FILENO;
+    (void)close(file);
+    return moved;
+}
+
+// Where there was no standard input to keep, none is left for the wait.
+void restore_input() {
+    if (kept_input >= 0) {
+        (void)dup2(kept_input, STDIN_FILENO);
+        (void)close(kept_input);
+    } else {
+        (void)close(STDIN_FILENO);
+    }
 }

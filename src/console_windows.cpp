@@ -5,6 +5,7 @@
 #include "console.hpp"
 
 #include <cstring>
+#include <string>
 #include <io.h>
 
 #define WIN32_LEAN_AND_MEAN
@@ -84,4 +85,65 @@ bool write_all(int descriptor, const char* text, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+static HANDLE kept_input = INVALID_HANDLE_VALUE;
+
+// The argument at index of the UTF-16 command line, split by the rules that
+// the C library splits the code page's by, so that both count alike: blanks
+// between arguments, quotes around blanks, and 2n backslashes before a quote
+// as n, 2n+1 as n and a quote. CommandLineToArgvW would need shell32.
+static std::wstring argument_at(int index) {
+    const wchar_t* c = GetCommandLineW();
+    std::wstring arg;
+    // The program's name, quoted or not, ends at its first blank past quotes.
+    bool quoted = false;
+    for (; *c != L'\0' && (quoted || (*c != L' ' && *c != L'\t')); ++c) {
+        if (*c == L'"') quoted = !quoted;
+    }
+    for (int i = 1;; ++i) {
+        while (*c == L' ' || *c == L'\t') ++c;
+        if (*c == L'\0') return std::wstring();
+        arg.clear();
+        quoted = false;
+        while (*c != L'\0' && (quoted || (*c != L' ' && *c != L'\t'))) {
+            std::size_t slashes = 0;
+            while (*c == L'\\') {
+                ++slashes;
+                ++c;
+            }
+            if (*c == L'"') {
+                arg.append(slashes / 2, L'\\');
+                if (slashes % 2 == 1) {
+                    arg += L'"';
+                } else if (quoted && c[1] == L'"') {
+                    arg += L'"';  // "" inside quotes is a quote, as the C library has it
+                    ++c;
+                } else {
+                    quoted = !quoted;
+                }
+                ++c;
+            } else {
+                arg.append(slashes, L'\\');
+                if (*c != L'\0' && (quoted || (*c != L' ' && *c != L'\t'))) arg += *c++;
+            }
+        }
+        if (i == index) return arg;
+    }
+}
+
+// A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS, so it is
+// refused here as it is on other systems.
+bool open_input(const char* /*name*/, int index) {
+    const std::wstring name = argument_at(index);
+    if (name.empty()) return false;
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    kept_input = GetStdHandle(STD_INPUT_HANDLE);
+    return SetStdHandle(STD_INPUT_HANDLE, file) != 0;
+}
+
+void restore_input() {
+    if (kept_input != INVALID_HANDLE_VALUE) (void)SetStdHandle(STD_INPUT_HANDLE, kept_input);
 }

@@ -19,19 +19,21 @@
 #include <cstring>
 
 static const char usage[] =
-    "Upotreba: pravougaonik [-h | --help | /? | --version] [--]\n"
+    "Upotreba: pravougaonik [-h | --help | /? | --version] [--] [DATOTEKA]\n"
     "\n"
     "Pita za dve stranice pravougaonika, pa ispisuje stranice, povrsinu, obim i\n"
     "dijagonalu. Stranice se kucaju posle pokretanja, svaka kao jedan broj sa\n"
     "decimalnom tackom (npr. 3.5), ili stizu na ulaz: echo 3 4 | pravougaonik\n"
+    "Stranice se citaju iz DATOTEKE kada je navedena (- je ulaz).\n"
     "U terminalu ili konzoli program na kraju ceka jedan taster.\n"
     "\n"
     "Opcije:\n"
     "  -h, --help, /?   ova pomoc\n"
     "  --version        verzija programa\n"
-    "  --               kraj opcija\n"
+    "  --               kraj opcija, pred DATOTEKOM koja pocinje sa -\n"
     "\n"
-    "Izlazni kod: 0 kada je izvestaj ispisan, 1 posle greske u unosu ili ispisu,\n"
+    "Izlazni kod: 0 kada je izvestaj ispisan, 1 posle greske u unosu ili ispisu\n"
+    "ili kada DATOTEKA nije otvorena, "
     "2 za nepoznat ili suvisan argument.\n";
 
 static const char version[] = "pravougaonik " PRAVOUGAONIK_VERSION "\n" PRAVOUGAONIK_COPYRIGHT "; licenca MIT\n";
@@ -61,51 +63,70 @@ static const char* shown_as(unsigned char c) {
     }
 }
 
-// Refuses an argument in one line that cannot change the terminal: a byte
-// that is not printable ASCII is shown as an escape, and a long argument is
-// cut. Returns the exit status.
-static int refuse_argument(const char* why, const char* arg) {
-    char shown[4 * longest_shown + 4];
+// Shows an argument so that it cannot change the terminal: a byte that is not
+// printable ASCII is shown as an escape, and a long argument is cut.
+struct Shown {
+    char text[4 * longest_shown + 4];
+};
+
+static Shown shown(const char* arg) {
+    Shown shown{};
     std::size_t length = 0;
     std::size_t i = 0;
     for (; arg[i] != '\0' && i < longest_shown; ++i) {
         const auto c = static_cast<unsigned char>(arg[i]);
-        length += static_cast<std::size_t>(std::snprintf(shown + length, sizeof shown - length, shown_as(c), c));
+        length += static_cast<std::size_t>(std::snprintf(shown.text + length, sizeof shown.text - length, shown_as(c), c));
     }
-    (void)std::snprintf(shown + length, sizeof shown - length, "%s", arg[i] != '\0' ? "..." : "");
-    char line[sizeof shown + 64];
-    (void)std::snprintf(line, sizeof line, "Greska: %s argument '%s' (pomoc: pravougaonik --help)\n", why, shown);
+    (void)std::snprintf(shown.text + length, sizeof shown.text - length, "%s", arg[i] != '\0' ? "..." : "");
+    return shown;
+}
+
+// Refuses an argument in one line, shown safely. Returns the exit status.
+static int refuse_argument(const char* why, const char* arg) {
+    char line[sizeof(Shown::text) + 64];
+    (void)std::snprintf(line, sizeof line, "Greska: %s argument '%s' (pomoc: pravougaonik --help)\n", why, shown(arg).text);
     write_error(line);
     return 2;
 }
 
-// The command line, which only asks about the program: at most one option,
-// and "--" to end them. Returns the exit status, or -1 where the dialogue is
-// to run.
-static int answer_command_line(int argc, char** argv) {
+// What the command line asks: an option answered, or the dialogue, reading
+// the sides from the file at index, or from standard input where it is 0.
+struct Asked {
+    int status;  // the exit status, or -1 where the dialogue is to run
+    int file;
+};
+
+// The command line: at most one option, or one file to read the sides from
+// ("-" standard input), and "--" to end the options, so that a file's name
+// may begin with "-".
+static Asked answer_command_line(int argc, char** argv) {
     const char* asked = nullptr;
+    int file = 0;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const char* text = options_ended ? nullptr : asked_by(arg);
+        const bool operand = text == nullptr && (options_ended || arg[0] != '-' || std::strcmp(arg, "-") == 0);
         if (!options_ended && std::strcmp(arg, "--") == 0) {
             options_ended = true;
-        } else if (text == nullptr) {
-            return refuse_argument("nepoznat", arg);
-        } else if (asked != nullptr) {
-            return refuse_argument("suvisan", arg);
+        } else if (text == nullptr && !operand) {
+            return {refuse_argument("nepoznat", arg), 0};
+        } else if (asked != nullptr || file != 0) {
+            return {refuse_argument("suvisan", arg), 0};
+        } else if (operand) {
+            file = i;
         } else {
             asked = text;
         }
     }
-    if (asked == nullptr) return -1;
+    if (asked == nullptr) return {-1, file};
     write_out(asked);
     if (asked == usage) write_out(where_the_manual_is);
     if (!written_out()) {
         write_error("Greska: ispis nije uspeo.\n");
-        return EXIT_FAILURE;
+        return {EXIT_FAILURE, 0};
     }
-    return EXIT_SUCCESS;
+    return {EXIT_SUCCESS, 0};
 }
 
 // One line of the report: its label, then the number in %g's six significant
@@ -142,8 +163,15 @@ static int dialogue() {
 
 int main(int argc, char** argv) {
     handle_interrupts();
-    const int answered = answer_command_line(argc, argv);
-    if (answered >= 0) return answered;
+    const Asked asked = answer_command_line(argc, argv);
+    if (asked.status >= 0) return asked.status;
+    const bool from_file = asked.file != 0 && std::strcmp(argv[asked.file], "-") != 0;
+    if (from_file && !open_input(argv[asked.file], asked.file)) {
+        char line[sizeof(Shown::text) + 64];
+        (void)std::snprintf(line, sizeof line, "Greska: datoteka '%s' nije otvorena.\n", shown(argv[asked.file]).text);
+        write_error(line);
+        return EXIT_FAILURE;
+    }
     const int status = dialogue();
     // What was typed past the last word read would be the next command of the
     // shell or cmd that started the program.
@@ -151,6 +179,9 @@ int main(int argc, char** argv) {
     // Another run, or the shell, that reads the same file next goes on from
     // where this one stopped.
     give_back_unread();
+    // The wait asks whoever started the program, at the terminal or in the
+    // console that Explorer opened for a file dropped on it, not the file.
+    if (from_file) restore_input();
     // A terminal that could not be read cannot give a key either.
     if (input_failed()) return status;
     switch (wait_for_key("Pritisnite bilo koji taster za nastavak . . . ")) {

@@ -89,8 +89,23 @@ class Dialogue(harness.TestCase):
 
     def test_arguments(self):
         for name, args, stdout, stderr, status in facts.arguments(facts.build(harness.PROGRAM), harness.WINDOWS):
-            with self.subTest(name):
-                self.assertRun(harness.run_piped(b"3 4\n", args=args), stdout, stderr, status)
+            # In a folder of its own, where no file that a row names can be.
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                self.assertRun(harness.run_piped(b"3 4\n", args=args, cwd=folder), stdout, stderr, status)
+
+    def test_sides_from_a_file_named(self):
+        names = [("a file", ["stranice.txt"], "stranice.txt"),
+                 ("a file whose name begins with -, after --", ["--", "-stranice.txt"], "-stranice.txt")]
+        # Wine in the tests' C locale cannot take a name beyond ASCII from Linux.
+        if not harness.WINDOWS:
+            names.append(("a file named in Cyrillic", ["странице.txt"], "странице.txt"))
+        for name, args, file in names:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                with open(os.path.join(folder, file), "wb") as sides:
+                    sides.write(b"5 6\n")
+                # Standard input is not read: its sides would give another report.
+                self.assertRun(harness.run_piped(b"3 4\n", args=args, cwd=folder),
+                               facts.PROMPTS + facts.report(b"5", b"6", b"30", b"22", b"7.81025"), b"", 0)
 
     def test_help(self):
         # /? is what a Windows user types, -h a Unix user.

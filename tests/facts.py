@@ -90,7 +90,7 @@ NOT_READ = b"Greska: ulaz nije procitan.\n"
 REPORT_NOT_WRITTEN = b"Greska: izvestaj nije ispisan.\n"
 NOT_WRITTEN = b"Greska: ispis nije uspeo.\n"
 WAIT_REFUSED = b"Greska: terminal nije podesen za cekanje na taster.\n"
-USAGE = b"Upotreba: pravougaonik [-h | --help | /? | --version] [--]\n"
+USAGE = b"Upotreba: pravougaonik [-h | --help | /? | --version] [--] [DATOTEKA]\n"
 # The help's last lines: where its manual is on the program's platform, the
 # manual page, or README.txt on Windows, which has no man.
 MANUAL_PAGE = (b"Uputstvo: man pravougaonik; pre instalacije, u fascikli gde je program\n"
@@ -111,6 +111,10 @@ def unknown(shown):
 
 def superfluous(shown):
     return b"Greska: suvisan argument '" + shown + b"' (pomoc: pravougaonik --help)\n"
+
+
+def not_opened(shown):
+    return b"Greska: datoteka '" + shown + b"' nije otvorena.\n"
 
 
 def version_text(built):
@@ -315,21 +319,44 @@ def arguments(built, windows):
     rows = [
         Arguments("--version", ["--version"], version, b"", 0),
         Arguments("an unknown option", ["--side=3"], b"", unknown(b"--side=3"), 2),
-        Arguments("the sides as arguments", ["3", "4"], b"", unknown(b"3"), 2),
-        Arguments("help, then a stray argument", ["--help", "x"], b"", unknown(b"x"), 2),
+        Arguments("the sides as arguments: the first names a file, the second is one too many", ["3", "4"], b"",
+                  superfluous(b"4"), 2),
+        Arguments("help, then a file", ["--help", "x"], b"", superfluous(b"x"), 2),
+        Arguments("a file, then help", ["x", "--help"], b"", superfluous(b"--help"), 2),
+        Arguments("two files", ["x", "y"], b"", superfluous(b"y"), 2),
         Arguments("help, then the version", ["--help", "--version"], b"", superfluous(b"--version"), 2),
         Arguments("the version, then help", ["--version", "--help"], b"", superfluous(b"--help"), 2),
         Arguments("the version twice", ["--version", "--version"], b"", superfluous(b"--version"), 2),
         Arguments("-- alone: the dialogue", ["--"], DIALOGUE_3_4, b"", 0),
-        Arguments("-- then an option, which is no longer one", ["--", "--help"], b"", unknown(b"--help"), 2),
-        Arguments("-- twice: the second is an argument", ["--", "--"], b"", unknown(b"--"), 2),
+        Arguments("- : standard input", ["-"], DIALOGUE_3_4, b"", 0),
+        Arguments("-- then -: standard input", ["--", "-"], DIALOGUE_3_4, b"", 0),
+        Arguments("a missing file", ["nema.txt"], b"", not_opened(b"nema.txt"), 1),
+        Arguments("a folder", ["."], b"", not_opened(b"."), 1),
+        Arguments("-- then a missing file whose name begins with -", ["--", "-nema.txt"], b"",
+                  not_opened(b"-nema.txt"), 1),
+        Arguments("a name beginning with - without --: an unknown option", ["-nema.txt"], b"",
+                  unknown(b"-nema.txt"), 2),
+        Arguments("-- then an option, which is no longer one", ["--", "--help"], b"", not_opened(b"--help"), 1),
+        Arguments("-- twice: the second is a file", ["--", "--"], b"", not_opened(b"--"), 1),
         Arguments("an option, then --", ["--version", "--"], version, b"", 0),
-        Arguments("an escape that would colour the terminal", ["\x1b[31mred"], b"", unknown(b"\\033[31mred"), 2),
-        Arguments("a line break, a tab, a carriage return", ["a\nb\tc\rd"], b"", unknown(b"a\\nb\\tc\\rd"), 2),
-        Arguments("the other control characters and DEL", ["\x01\x1f\x7f"], b"", unknown(b"\\001\\037\\177"), 2),
-        Arguments("64 characters, shown whole", ["y" * 64], b"", unknown(b"y" * 64), 2),
+        Arguments("an escape that would colour the terminal", ["-\x1b[31mred"], b"", unknown(b"-\\033[31mred"), 2),
+        Arguments("a line break, a tab, a carriage return", ["-a\nb\tc\rd"], b"", unknown(b"-a\\nb\\tc\\rd"), 2),
+        Arguments("the other control characters and DEL", ["-\x01\x1f\x7f"], b"", unknown(b"-\\001\\037\\177"), 2),
+        Arguments("64 characters, shown whole", ["-" + "y" * 63], b"", unknown(b"-" + b"y" * 63), 2),
+        Arguments("a file named with an escape", ["\x1b[31mred"], b"", not_opened(b"\\033[31mred"), 1),
+        Arguments("a file named with a line break, a tab, a carriage return", ["a\nb\tc\rd"], b"",
+                  not_opened(b"a\\nb\\tc\\rd"), 1),
+        Arguments("a file named with the other control characters and DEL", ["\x01\x1f\x7f"], b"",
+                  not_opened(b"\\001\\037\\177"), 1),
+        Arguments("a file named in 64 characters, shown whole", ["y" * 64], b"", not_opened(b"y" * 64), 1),
     ]
     if windows:
-        return rows + [Arguments("30000 characters", ["y" * 30000], b"", unknown(b"y" * 64 + b"..."), 2)]
-    return rows + [Arguments("100000 characters", ["y" * 100000], b"", unknown(b"y" * 64 + b"..."), 2),
-                   Arguments("bytes beyond ASCII", [b"\x80\xc3\xa9\xff"], b"", unknown(b"\\x80\\xc3\\xa9\\xff"), 2)]
+        return rows + [Arguments("30000 characters", ["-" + "y" * 29999], b"", unknown(b"-" + b"y" * 63 + b"..."), 2),
+                       Arguments("a file named in 30000 characters", ["y" * 30000], b"",
+                                 not_opened(b"y" * 64 + b"..."), 1)]
+    return rows + [Arguments("100000 characters", ["-" + "y" * 99999], b"", unknown(b"-" + b"y" * 63 + b"..."), 2),
+                   Arguments("a file named in 100000 characters", ["y" * 100000], b"",
+                             not_opened(b"y" * 64 + b"..."), 1),
+                   Arguments("a file named in bytes beyond ASCII", [b"\x80\xc3\xa9\xff"], b"",
+                             not_opened(b"\\x80\\xc3\\xa9\\xff"), 1),
+                   Arguments("bytes beyond ASCII", [b"-\x80\xc3\xa9\xff"], b"", unknown(b"-\\x80\\xc3\\xa9\\xff"), 2)]

@@ -369,6 +369,18 @@ class TerminalWait(harness.TestCase):
             self.assertNotIn(PAUSE_PROMPT, term.screen())
             self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
 
+    def test_wait_after_the_sides_from_a_file_named(self):
+        # The input is the file, but whoever started the program sees the
+        # report at the terminal and is asked for its key.
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "stranice.txt"), "wb") as sides:
+                sides.write(b"3 4\n")
+            with Terminal(argv=harness.COMMAND + ["stranice.txt"], cwd=folder) as term:
+                term.expect(PAUSE_PROMPT)
+                self.assert_still_waiting(term.process)
+                term.send(b"x")
+                self.assert_ended(term, 0, on_screen(PROMPTS + REPORT_3_4 + PAUSE_PROMPT + b"\n"))
+
     def test_no_wait_where_the_input_or_the_report_is_not_on_the_terminal(self):
         report = PROMPTS + REPORT_3_4
         with self.subTest("input piped, report on the terminal"), Terminal(stdin=subprocess.PIPE) as term:
@@ -707,6 +719,20 @@ class WindowsConsole(harness.TestCase):
             self.assertEqual(CTRL_C_EXIT, term.finish())
             self.assertNotIn(PROMPT_2, term.screen())
             self.assertEqual(term.mode_before, term.mode(), "terminal settings changed")
+
+    def test_wait_after_the_sides_from_a_file_named(self):
+        # A file dropped on the program: the console is still where the
+        # report is read, so it waits for a key there.
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "stranice.txt"), "wb") as sides:
+                sides.write(b"3 4\n")
+            with Terminal(argv=harness.COMMAND + ["stranice.txt"], cwd=folder) as term:
+                term.expect(PAUSE_PROMPT)
+                term.expect_keys_read_one_by_one()
+                self.assert_still_waiting(term.process)
+                term.send(b"x")
+                self.assertEqual(0, term.finish())
+                self.assertIn(PAUSE_PROMPT, term.screen())
 
     def test_no_wait_where_the_input_or_the_report_is_not_at_the_console(self):
         report = PROMPTS + REPORT
