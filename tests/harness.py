@@ -384,6 +384,36 @@ class Run:
         self.returncode = process.returncode
 
 
+def _sleep_of_session(session):
+    """Where the processes of a session, and under wine every process of the suites' prefix, all sleep, what has
+    woken them so far (as _sleep_of says); else None, and None where there is no /proc to tell."""
+    members = _session_members(session)
+    if members is None:
+        return None
+    wine = _wine_processes() if WINDOWS else []
+    return _sleep_of([pid for pid, _ in members] + wine, uncounted=[pid for pid in wine if _is_wine_server(pid)])
+
+
+class _Settling:
+    """Whether a program waits for input: the same sleep, none woken, seen for SETTLED seconds in a row."""
+
+    WHY = f"the program waits for input (it and all it could wait on slept {SETTLED} s unwoken)"
+
+    def __init__(self):
+        self.since = self.sleep = None
+
+    def woke(self):
+        """Something came, so what slept has woken."""
+        self.since = self.sleep = None
+
+    def settled(self, sleep, now):
+        """Takes the sleep seen now; whether it has been the same for SETTLED seconds."""
+        if sleep is None or sleep != self.sleep:
+            self.since, self.sleep = (None if sleep is None else now), sleep
+            return False
+        return now - self.since >= SETTLED
+
+
 def read_until(process, pipe, expected, before=b""):
     """Reads the program's output pipe until what came, after what came before, ends in the text expected (its
     line ends as text() gives them), and returns what came.
@@ -395,7 +425,7 @@ def read_until(process, pipe, expected, before=b""):
     """
     shown = b""
     deadline = time.monotonic() + TIMEOUT
-    asleep_since = asleep = None
+    settling = _Settling()
     while not text(before + shown).endswith(expected):
         if NATIVE_WINDOWS:  # no select for pipes there: read, and wait as long as it takes
             chunk = pipe.read(1)
@@ -408,20 +438,13 @@ def read_until(process, pipe, expected, before=b""):
             if not chunk:
                 raise NeverCame(expected, "the program closed its output", before + shown)
             shown += chunk
-            asleep_since = asleep = None
+            settling.woke()
             continue
         now = time.monotonic()
         if now > deadline:
             raise NeverCame(expected, f"not in {TIMEOUT} s", before + shown)
-        members = _session_members(process.pid)
-        wine = _wine_processes() if WINDOWS else []
-        sleep = None if members is None else _sleep_of(
-            [pid for pid, _ in members] + wine, uncounted=[pid for pid in wine if _is_wine_server(pid)])
-        if sleep is None or sleep != asleep:
-            asleep_since, asleep = (None if sleep is None else now), sleep
-        elif now - asleep_since >= SETTLED:
-            raise NeverCame(expected, f"the program waits for input (it and all it could wait on slept {SETTLED} s "
-                                       "unwoken)", before + shown)
+        if settling.settled(_sleep_of_session(process.pid), now):
+            raise NeverCame(expected, settling.WHY, before + shown)
     return shown
 
 
@@ -592,13 +615,9 @@ class Terminal:
     def _sleep(self):
         """Where the program, and every process it could be waiting on, sleeps with nothing typed left unread,
         what has woken them so far (as _sleep_of says); else None."""
-        members = _session_members(self.process.pid)
-        if members is None:
-            return None  # no /proc to tell
         if struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0" * 4))[0]:
             return None
-        wine = _wine_processes() if WINDOWS else []
-        return _sleep_of([pid for pid, _ in members] + wine, uncounted=[pid for pid in wine if _is_wine_server(pid)])
+        return _sleep_of_session(self.process.pid)
 
     def _wait_for(self, done, timeout=TIMEOUT):
         """Reads the terminal until done() is true; else says why nothing more can come.
@@ -608,7 +627,7 @@ class Terminal:
         SETTLED seconds in which nothing came; or after timeout seconds.
         """
         deadline = time.monotonic() + timeout
-        asleep_since = asleep = None
+        settling = _Settling()
         looked = 0.0
         while True:
             # Seen ended before done() is asked, so that all it wrote is read by then.
@@ -616,7 +635,7 @@ class Terminal:
             if done():
                 return None
             if self._read(min(deadline, time.monotonic() + 0.02)):
-                asleep_since = asleep = None
+                settling.woke()
                 continue
             now = time.monotonic()
             if ended:
@@ -626,11 +645,8 @@ class Terminal:
             if now - looked < 0.1:
                 continue  # the processes are looked at ten times a second
             looked = now
-            sleep = self._sleep()
-            if sleep is None or sleep != asleep:
-                asleep_since, asleep = (None if sleep is None else now), sleep
-            elif now - asleep_since >= SETTLED:
-                return f"the program waits for input (it and all it could wait on slept {SETTLED} s unwoken)"
+            if settling.settled(self._sleep(), now):
+                return settling.WHY
 
     def expect(self, text):
         """Reads the screen until text has appeared on it; fails as soon as it cannot come."""
@@ -642,7 +658,7 @@ class Terminal:
     def expect_reading(self):
         """Waits until the program sleeps waiting for input, all that was typed read; fails as soon as it ends."""
         why = self._wait_for(lambda: False)
-        if not why.startswith("the program waits for input"):
+        if why != _Settling.WHY:
             raise AssertionError(f"the program did not wait for input: {why}; the screen shows:\n{shown(self.screen())}")
 
     def shown(self):

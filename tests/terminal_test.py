@@ -1,5 +1,6 @@
 """The dialogue in a pseudo-terminal, as a user at a console has it, and the wait for a key."""
 
+import contextlib
 import os
 import shutil
 import signal
@@ -134,6 +135,16 @@ CASES = [
     ("hung up", [b"3", b"4"], SIGHUP, REPORTED, b"", -SIGHUP),
     ("after a refused side", [b"abc"], b"x", REFUSED, b"\r\n", 1),
 ]
+
+
+@contextlib.contextmanager
+def started_on_a_file(sides):
+    """The program at a terminal, named a file that holds the sides, in a folder of its own."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "stranice.txt"), "wb") as file:
+            file.write(sides)
+        with Terminal(argv=harness.COMMAND + ["stranice.txt"], cwd=folder) as term:
+            yield term
 
 
 class TerminalWait(harness.TestCase):
@@ -372,14 +383,11 @@ class TerminalWait(harness.TestCase):
     def test_wait_after_the_sides_from_a_file_named(self):
         # The input is the file, but whoever started the program sees the
         # report at the terminal and is asked for its key.
-        with tempfile.TemporaryDirectory() as folder:
-            with open(os.path.join(folder, "stranice.txt"), "wb") as sides:
-                sides.write(b"3 4\n")
-            with Terminal(argv=harness.COMMAND + ["stranice.txt"], cwd=folder) as term:
-                term.expect(PAUSE_PROMPT)
-                self.assert_still_waiting(term.process)
-                term.send(b"x")
-                self.assert_ended(term, 0, on_screen(PROMPTS + REPORT_3_4 + PAUSE_PROMPT + b"\n"))
+        with started_on_a_file(b"3 4\n") as term:
+            term.expect(PAUSE_PROMPT)
+            self.assert_still_waiting(term.process)
+            term.send(b"x")
+            self.assert_ended(term, 0, on_screen(PROMPTS + REPORT_3_4 + PAUSE_PROMPT + b"\n"))
 
     def test_no_wait_where_the_input_or_the_report_is_not_on_the_terminal(self):
         report = PROMPTS + REPORT_3_4
@@ -723,16 +731,13 @@ class WindowsConsole(harness.TestCase):
     def test_wait_after_the_sides_from_a_file_named(self):
         # A file dropped on the program: the console is still where the
         # report is read, so it waits for a key there.
-        with tempfile.TemporaryDirectory() as folder:
-            with open(os.path.join(folder, "stranice.txt"), "wb") as sides:
-                sides.write(b"3 4\n")
-            with Terminal(argv=harness.COMMAND + ["stranice.txt"], cwd=folder) as term:
-                term.expect(PAUSE_PROMPT)
-                term.expect_keys_read_one_by_one()
-                self.assert_still_waiting(term.process)
-                term.send(b"x")
-                self.assertEqual(0, term.finish())
-                self.assertIn(PAUSE_PROMPT, term.screen())
+        with started_on_a_file(b"3 4\n") as term:
+            term.expect(PAUSE_PROMPT)
+            term.expect_keys_read_one_by_one()
+            self.assert_still_waiting(term.process)
+            term.send(b"x")
+            self.assertEqual(0, term.finish())
+            self.assertIn(PAUSE_PROMPT, term.screen())
 
     def test_no_wait_where_the_input_or_the_report_is_not_at_the_console(self):
         report = PROMPTS + REPORT
