@@ -28,6 +28,7 @@ import unittest
 import zipfile
 
 import facts
+from elf import PT_INTERP, Elf
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -108,17 +109,11 @@ def platform(program):
     return PE_PLATFORMS[struct.unpack_from("<H", program, pe + 4)[0]]
 
 
-def dynamic_loader(program):
-    """The dynamic loader that an ELF program names (PT_INTERP), or None for a
-    static one, which needs no other package's files."""
-    wide, order = program[4] == 2, "<" if program[5] == 1 else ">"
-    offset, size, count = struct.unpack_from(order + ("Q14xHH" if wide else "I10xHH"), program, 0x20 if wide else 0x1C)
-    for at in range(offset, offset + size * count, size):
-        kind, = struct.unpack_from(order + "I", program, at)
-        if kind == 3:
-            start, length = struct.unpack_from(order + ("4xQ16xQ" if wide else "I8xI"), program, at + 4)
-            return program[start:start + length].rstrip(b"\0")
-    return None
+def dynamic(program):
+    """Whether an ELF program names a dynamic loader (PT_INTERP): a static
+    one needs no other package's files."""
+    return Elf(program).has(PT_INTERP)
+
 
 def readme_problems(files, readme, version):
     """What is wrong with a package's README: each link to a file that the
@@ -415,7 +410,7 @@ class Installed(unittest.TestCase):
             self.assertIn(b"NOTICE, beside this file", self.read(LICENCE[KIND]), "the copyright file's mention")
         else:
             expected.append("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007")
-        if KIND == "tgz" and dynamic_loader(self.read("bin/pravougaonik")) is None:
+        if KIND == "tgz" and not dynamic(self.read("bin/pravougaonik")):
             expected.append("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 2.1, February 1999")
         if KIND == "zip":
             expected.append("2. Redistributions in binary form must reproduce the accompanying")
@@ -559,7 +554,7 @@ class Packed(unittest.TestCase, PackedReproducibly):
         tags = ["NAME", "VERSION", "RELEASE", "ARCH", "LICENSE", "BUILDTIME", "BUILDHOST"]
         query = subprocess.run(["rpm", "-qp", "--queryformat", "\n".join(f"%{{{tag}}}" for tag in tags), path],
                                check=True, capture_output=True).stdout.decode().split("\n")
-        licence = "MIT" if dynamic_loader(package_files(self.archives, KIND)["bin/pravougaonik"]) else STATIC_LICENCE
+        licence = "MIT" if dynamic(package_files(self.archives, KIND)["bin/pravougaonik"]) else STATIC_LICENCE
         self.assertEqual(["pravougaonik", VERSION, RPM_RELEASE, self.program_platform()[0], licence, str(EPOCH),
                           "reproducible"], query)
         described = subprocess.run(["rpm", "-qp", "--queryformat", "%{SUMMARY}\n%{PACKAGER}\n%{DESCRIPTION}", path],
@@ -611,7 +606,7 @@ class Packed(unittest.TestCase, PackedReproducibly):
         requires = subprocess.run(["rpm", "-qp", "--requires", path], check=True,
                                   capture_output=True).stdout.decode().splitlines()
         others = [name for name in requires if not name.startswith("rpmlib(")]
-        if dynamic_loader(tarball["bin/pravougaonik"]):
+        if dynamic(tarball["bin/pravougaonik"]):
             self.assertNotEqual([], others, "a dynamic program that requires no library")
         else:
             self.assertEqual([], others, "a static program's requirements beyond rpmlib(...)")
@@ -710,7 +705,7 @@ class Packed(unittest.TestCase, PackedReproducibly):
             # dynamic one needs its C library, which no package there
             # provides (--nodeps). --ignorearch: the program may be for
             # another processor.
-            nodeps = ["--nodeps"] if dynamic_loader(package_files(self.archives, KIND)["bin/pravougaonik"]) else []
+            nodeps = ["--nodeps"] if dynamic(package_files(self.archives, KIND)["bin/pravougaonik"]) else []
             installed = subprocess.run([*command, "-i", *nodeps, "--ignorearch",
                                         os.path.join(self.scratch.name, rpm)], capture_output=True)
             refused = installed.stderr.decode(errors="replace")
