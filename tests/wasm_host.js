@@ -97,19 +97,34 @@ function dropTypedAhead() {
     fs.closeSync(drain);
 }
 
+// How long the terminal stays quiet after the bytes of one key, as the
+// native program waits: an escape sequence over a slow link, or a paste,
+// comes in pieces a few milliseconds apart, and nothing is left for the shell.
+const QUIET_MS = 50;
+
 // One key, not echoed, at the terminal; keys typed before it are dropped.
-// node's raw mode takes Ctrl+C as a key too, so it is sent on as SIGINT,
-// which ends the process as it ends the native program at its wait.
+// node's raw mode takes Ctrl+C and Ctrl+\ as keys too, so each is sent on as
+// its signal, which ends the process as it ends the native program at its
+// wait, with the terminal given back first.
 function waitForKey() {
     return new Promise((resolve) => {
         const keys = new tty.ReadStream(0);
         keys.setRawMode(true);  // throws where the terminal refuses: the program says so
         dropTypedAhead();
-        keys.once('data', (key) => {
-            keys.setRawMode(false);
-            keys.pause();
-            if (key.includes(0x03)) process.kill(process.pid, 'SIGINT');
-            resolve();
+        let quiet = null;
+        keys.on('data', (key) => {
+            const signal = key.includes(0x03) ? 'SIGINT' : key.includes(0x1c) ? 'SIGQUIT' : null;
+            if (signal !== null) {
+                keys.setRawMode(false);
+                process.kill(process.pid, signal);
+                return;
+            }
+            clearTimeout(quiet);
+            quiet = setTimeout(() => {
+                keys.setRawMode(false);
+                keys.pause();
+                resolve();
+            }, QUIET_MS);
         });
     });
 }
