@@ -31,6 +31,20 @@ static long before_typed_end(const char* bytes, DWORD got) {
     return static_cast<long>(before);
 }
 
+// Ctrl+C at a prompt ends the console's read of the line at once, and the read
+// says it succeeded with nothing, as if the input had ended there; the handler
+// that ends the program runs on a thread of its own, soon after. So such a read
+// is made again, to wait for the handler without taking the line for empty or
+// writing anything more; where Ctrl+C is ignored, as in a process group started
+// without it, the line is read on as if nothing had been typed.
+static BOOL read_console(HANDLE input, char* bytes, DWORD most, DWORD* got) {
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const BOOL read = ReadConsoleA(input, bytes, most, got, nullptr);
+        if (read == 0 || *got > 0 || GetLastError() != ERROR_OPERATION_ABORTED) return read;
+    }
+}
+
 // Read past the C library: its text mode ends the input at a byte 0x1A in a
 // file or a pipe, and at the console, where it takes Ctrl+Z for the end, it
 // leaves the rest of that line beyond the 4,096 bytes it asks for in the
@@ -43,7 +57,7 @@ long read_input(char* bytes, std::size_t size) {
     DWORD mode = 0;
     if (GetConsoleMode(input, &mode) != 0) {
         if (typed_end) return 0;
-        return ReadConsoleA(input, bytes, most, &got, nullptr) != 0 ? before_typed_end(bytes, got) : -1;
+        return read_console(input, bytes, most, &got) != 0 ? before_typed_end(bytes, got) : -1;
     }
     if (ReadFile(input, bytes, most, &got, nullptr) != 0) return static_cast<long>(got);
     return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;  // a pipe whose writer has gone has ended
@@ -55,7 +69,7 @@ bool skip_rest_of_ended_line() {
     char bytes[4096];
     while (ended_line_left) {
         DWORD got = 0;
-        if (ReadConsoleA(input, bytes, sizeof bytes, &got, nullptr) == 0) return false;
+        if (read_console(input, bytes, sizeof bytes, &got) == 0) return false;
         ended_line_left = got > 0 && std::memchr(bytes, '\n', got) == nullptr;
     }
     return true;

@@ -94,6 +94,7 @@ static int refuse_argument(const char* why, const char* arg) {
 struct Asked {
     int status;  // the exit status, or -1 where the dialogue is to run
     int file;
+    bool refused;  // the command line was refused
 };
 
 // The command line: at most one option, or one file to read the sides from
@@ -110,23 +111,23 @@ static Asked answer_command_line(int argc, char** argv) {
         if (!options_ended && std::strcmp(arg, "--") == 0) {
             options_ended = true;
         } else if (text == nullptr && !operand) {
-            return {refuse_argument("nepoznat", arg), 0};
+            return {refuse_argument("nepoznat", arg), 0, true};
         } else if (asked != nullptr || file != 0) {
-            return {refuse_argument("suvisan", arg), 0};
+            return {refuse_argument("suvisan", arg), 0, true};
         } else if (operand) {
             file = i;
         } else {
             asked = text;
         }
     }
-    if (asked == nullptr) return {-1, file};
+    if (asked == nullptr) return {-1, file, false};
     write_out(asked);
     if (asked == usage) write_out(where_the_manual_is);
     if (!written_out()) {
         write_error("Greska: ispis nije uspeo.\n");
-        return {EXIT_FAILURE, 0};
+        return {EXIT_FAILURE, 0, false};
     }
-    return {EXIT_SUCCESS, 0};
+    return {EXIT_SUCCESS, 0, false};
 }
 
 // One line of the report: its label, then the number in %g's six significant
@@ -161,15 +162,40 @@ static int dialogue() {
     return EXIT_SUCCESS;
 }
 
+// Waits for a key where someone sees the program's window; false where the
+// terminal or console could not be set for the wait, which is said.
+static bool wait_at_the_end() {
+    switch (wait_for_key("Pritisnite bilo koji taster za nastavak . . . ")) {
+    case Wait::none:
+        break;
+    case Wait::waited:
+        write_out("\n");  // so that what comes next starts a line of its own
+        break;
+    case Wait::refused:
+        write_error("Greska: terminal nije podesen za cekanje na taster.\n");
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     handle_interrupts();
+    // A command line refused in a console opened for the program alone, as
+    // Explorer opens one for a file dropped on it, would close with its
+    // message unread; so it waits too, its status unchanged. At a prompt the
+    // message stays on the screen.
+    const bool own_console = console_is_own();
     const Asked asked = answer_command_line(argc, argv);
-    if (asked.status >= 0) return asked.status;
+    if (asked.status >= 0) {
+        if (asked.refused && own_console) (void)wait_at_the_end();
+        return asked.status;
+    }
     const bool from_file = asked.file != 0 && std::strcmp(argv[asked.file], "-") != 0;
     if (from_file && !open_input(argv[asked.file], asked.file)) {
         char line[sizeof(Shown::text) + 64];
         (void)std::snprintf(line, sizeof line, "Greska: datoteka '%s' nije otvorena.\n", shown(argv[asked.file]).text);
         write_error(line);
+        if (own_console) (void)wait_at_the_end();
         return EXIT_FAILURE;
     }
     const int status = dialogue();
@@ -184,15 +210,5 @@ int main(int argc, char** argv) {
     if (from_file) restore_input();
     // A terminal that could not be read cannot give a key either.
     if (input_failed()) return status;
-    switch (wait_for_key("Pritisnite bilo koji taster za nastavak . . . ")) {
-    case Wait::none:
-        break;
-    case Wait::waited:
-        write_out("\n");  // so that what comes next starts a line of its own
-        break;
-    case Wait::refused:
-        write_error("Greska: terminal nije podesen za cekanje na taster.\n");
-        return EXIT_FAILURE;
-    }
-    return status;
+    return wait_at_the_end() ? status : EXIT_FAILURE;
 }

@@ -15,6 +15,13 @@ enum class Wait {
     refused,  // it should have waited, but the terminal could not be set
 };
 
+// Whether the console is the program's own: opened for it alone, as Windows
+// opens one for a program started from Explorer, or for a file dropped on it,
+// and closed with it, so that what the program wrote goes with the window.
+// Asked at the start, before anyone else could join it. A terminal is never
+// the program's own: whoever started it there has it still.
+bool console_is_own();
+
 // Shows the prompt and waits for one key press where a person sees the
 // report; returns at once where the input or the output is not a terminal, or
 // where Ctrl+C could not reach the program.

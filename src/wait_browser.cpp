@@ -29,3 +29,7 @@ Wait wait_for_key(const char* prompt) {
     (void)write_all(standard_output, prompt, std::strlen(prompt));
     return host_wait_for_key() != 0 ? Wait::waited : Wait::refused;
 }
+
+// The page's terminal stays with the page after a run, which shows what the
+// program wrote and the status.
+bool console_is_own() { return false; }

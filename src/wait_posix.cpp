@@ -220,3 +220,5 @@ Wait wait_for_key(const char* prompt) {
 
 // SIGINT's own default, but at the wait, which puts the terminal back first.
 void handle_interrupts() {}
+
+bool console_is_own() { return false; }

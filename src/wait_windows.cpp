@@ -42,6 +42,13 @@ static BOOL WINAPI on_end(DWORD event) {
 
 void handle_interrupts() { (void)SetConsoleCtrlHandler(on_end, TRUE); }
 
+// Whoever started the program in their console, cmd or another program, is
+// on its list too; with no console the list is empty.
+bool console_is_own() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
 // Drops what comes to the console for the next ms.
 static void drop_input(DWORD ms) {
     const DWORD start = GetTickCount();

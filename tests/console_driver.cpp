@@ -1,14 +1,24 @@
 // Drives the Windows program at its console as a person at the keyboard
 // would, for the terminal suite: it starts the program on the console it
-// shares, writes key records into the console's input (a key's release on
-// its own, which a terminal cannot send), sends Ctrl+C, which it survives
-// itself, and says how the program ended.
+// shares, or in a console of the program's own, writes key records into the
+// console's input (a key's release on its own, or a key with no character,
+// which a terminal cannot send), sends Ctrl+C, which it survives itself, and
+// says how the program ended.
 //
-//   console_driver RESULT PROGRAM STEP...
+//   console_driver RESULT PROGRAM [arg:ARG]... [alone] STEP...
+//
+// arg:ARG gives the program an argument. alone starts it in a console of its
+// own, as Explorer does, its standard error in a pipe that error: reads: the
+// driver is on that console's list only once it attaches, and the program
+// may look at the list before that.
 //
 // Steps, in order:
+//   error:TEXT  waits until the program's standard error has written TEXT (alone)
+//   attach      leaves the driver's console for the program's (alone)
 //   see:TEXT    waits until the console shows TEXT
 //   keys:TEXT   presses and lets go of a key for each character (\r is Enter)
+//   vk:N        presses and lets go of the virtual key N, with no character,
+//               as Ctrl, Alt, the Windows key or Caps Lock alone comes
 //   release     lets go of Enter, never pressed
 //   sleep:MS    waits MS milliseconds
 //   by:MS       the step before came MS milliseconds at most after the console
@@ -17,7 +27,7 @@
 //   ctrl-c      Ctrl+C, as pressed at the console
 // Then it waits for the program's end and writes one line to the file
 // RESULT: "status 0x%08lX, mode kept" or "... mode changed", or what went
-// wrong ("late", "ended", "never shown: TEXT").
+// wrong ("late", "ended", "never shown: TEXT", "never written: TEXT").
 
 #include <cstdio>
 #include <cstring>
@@ -43,7 +53,7 @@ static bool shown(const std::string& text) {
     return screen.find(text) != std::string::npos;
 }
 
-static INPUT_RECORD key_record(WCHAR c, WORD key, BOOL down) {
+static INPUT_RECORD key_record(WCHAR c, WORD key, BOOL down, DWORD state = 0) {
     INPUT_RECORD record{};
     record.EventType = KEY_EVENT;
     record.Event.KeyEvent.bKeyDown = down;
@@ -51,7 +61,18 @@ static INPUT_RECORD key_record(WCHAR c, WORD key, BOOL down) {
     record.Event.KeyEvent.wVirtualKeyCode = key;
     record.Event.KeyEvent.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(key, 0));
     record.Event.KeyEvent.uChar.UnicodeChar = c;
+    record.Event.KeyEvent.dwControlKeyState = state;
     return record;
+}
+
+// A key alone, as the console gives it: Ctrl and Alt held while down, Caps
+// Lock on once pressed.
+static std::vector<INPUT_RECORD> bare_key(WORD key) {
+    DWORD held = 0;
+    if (key == VK_CONTROL) held = LEFT_CTRL_PRESSED;
+    if (key == VK_MENU) held = LEFT_ALT_PRESSED;
+    const DWORD after = key == VK_CAPITAL ? CAPSLOCK_ON : 0;
+    return {key_record(0, key, TRUE, held | after), key_record(0, key, FALSE, after)};
 }
 
 // Written in one go, as a paste comes: a record at a time, wine's console
@@ -79,30 +100,75 @@ static int finish(const char* result, const char* line) {
     return 0;
 }
 
-int main(int argc, char** argv) {
-    if (argc < 3) return 2;
-    SetConsoleCtrlHandler(survive, TRUE);
+// The console the driver is on, as it is now.
+static bool open_console(DWORD& mode) {
     console_input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     console_output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    return GetConsoleMode(console_input, &mode) != 0;
+}
+
+// Reads the program's standard error until it has written text; false where
+// it closed it first.
+static bool written(HANDLE errors, std::string& seen, const std::string& text) {
+    while (seen.find(text) == std::string::npos) {
+        char bytes[256];
+        DWORD got = 0;
+        if (ReadFile(errors, bytes, sizeof bytes, &got, nullptr) == 0 || got == 0) return false;
+        seen.append(bytes, got);
+    }
+    return true;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    SetConsoleCtrlHandler(survive, TRUE);
     DWORD mode_before = 0;
-    if (GetConsoleMode(console_input, &mode_before) == 0) return finish(argv[1], "no console");
+    if (!open_console(mode_before)) return finish(argv[1], "no console");
 
     std::string command = std::string("\"") + argv[2] + "\"";
+    int i = 3;
+    for (; i < argc && std::strncmp(argv[i], "arg:", 4) == 0; ++i) command += std::string(" \"") + (argv[i] + 4) + "\"";
+    const bool alone = i < argc && std::strcmp(argv[i], "alone") == 0;
+    i += alone ? 1 : 0;
     STARTUPINFOA start{};
     start.cb = sizeof start;
+    DWORD flags = 0;
+    HANDLE errors = nullptr;
+    if (alone) {
+        // A console of the program's own, as CREATE_NEW_CONSOLE opens, but
+        // without a window, which wine cannot open where there is no display.
+        // Standard input and output, not given, are that console's.
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        if (CreatePipe(&errors, &start.hStdError, &inherited, 0) == 0) return finish(argv[1], "no pipe");
+        (void)SetHandleInformation(errors, HANDLE_FLAG_INHERIT, 0);
+        start.dwFlags = STARTF_USESTDHANDLES;
+        flags = CREATE_NO_WINDOW;
+    }
     PROCESS_INFORMATION program{};
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &program) == 0) {
+    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, flags, nullptr, nullptr, &start, &program) == 0) {
         return finish(argv[1], "not started");
     }
+    if (alone) CloseHandle(start.hStdError);
 
+    std::string error_seen;
     DWORD last_unseen = GetTickCount();
     DWORD last_step = last_unseen;
-    for (int i = 3; i < argc; ++i) {
+    for (; i < argc; ++i) {
         const std::string step = argv[i];
         const std::string value = step.substr(step.find(':') + 1);
-        if (step.rfind("see:", 0) == 0) {
+        if (step.rfind("error:", 0) == 0) {
+            if (errors == nullptr || !written(errors, error_seen, value)) {
+                TerminateProcess(program.hProcess, 1);
+                return finish(argv[1], ("never written: " + value).c_str());
+            }
+        } else if (step == "attach") {
+            if (!FreeConsole() || !AttachConsole(program.dwProcessId) || !open_console(mode_before)) {
+                TerminateProcess(program.hProcess, 1);
+                return finish(argv[1], "not attached");
+            }
+        } else if (step.rfind("see:", 0) == 0) {
             const DWORD start_time = GetTickCount();
             for (;;) {
                 const DWORD now = GetTickCount();
@@ -116,6 +182,8 @@ int main(int argc, char** argv) {
             }
         } else if (step.rfind("keys:", 0) == 0) {
             press(value);
+        } else if (step.rfind("vk:", 0) == 0) {
+            write_keys(bare_key(static_cast<WORD>(std::stoul(value))));
         } else if (step == "release") {
             write_keys({key_record(L'\r', VK_RETURN, FALSE)});
         } else if (step.rfind("sleep:", 0) == 0) {

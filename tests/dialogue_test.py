@@ -288,6 +288,50 @@ class Dialogue(harness.TestCase):
                         stream.close()
 
 
+def fed_through_a_windows_pipe(stdin, more=0):
+    """Runs the program under the tests' pipe feeder, which writes stdin and then more blanks into a Windows pipe
+    that is its standard input; returns the run and whether the pipe took all of it ("all taken" or not)."""
+    feeder = os.path.join(os.path.dirname(harness.PROGRAM), "pipe_feeder.exe")
+    with tempfile.TemporaryDirectory() as scratch:
+        result = os.path.join(scratch, "result.txt")
+        process = subprocess.Popen(harness.COMMAND[:-1] + [feeder, harness.windows_path(result), str(more),
+                                                           harness.windows_path(harness.PROGRAM)],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=harness.ENV, start_new_session=not harness.NATIVE_WINDOWS)
+        try:
+            out, err = process.communicate(stdin, timeout=harness.TIMEOUT)
+        finally:
+            harness.end_session(process)
+        with open(result) as said:
+            return harness.Run(subprocess.CompletedProcess(process.args, process.returncode, out, err)), said.read().strip()
+
+
+class WindowsPipe(harness.TestCase):
+    """Input through a Windows pipe, which the suites' own pipes are not under wine."""
+
+    def setUp(self):
+        if not harness.WINDOWS:
+            self.skipTest("only a Windows program reads a Windows pipe")
+        self.assertTrue(os.path.exists(os.path.join(os.path.dirname(harness.PROGRAM), "pipe_feeder.exe")),
+                        "the build made no pipe feeder")
+
+    def test_cases(self):
+        # The pipe's end, once its writer has closed it, is the input's end.
+        for name, stdin, stdout, stderr, status in CASES:
+            if isinstance(stdin, bytes):
+                with self.subTest(name, stdin=stdin[:80]):
+                    self.assertRun(fed_through_a_windows_pipe(stdin)[0], stdout, stderr, status)
+
+    def test_input_past_the_sides_is_not_read(self):
+        # Far more than a pipe holds and a read takes follows the sides: the
+        # program ends with its report while the pipe still has it to give.
+        for name, stdin in [("on the sides' line", b"3 4 "), ("on the lines after", b"3 4\n")]:
+            with self.subTest(name):
+                done, said = fed_through_a_windows_pipe(stdin, more=4 * 1024 * 1024)
+                self.assertRun(done, DIALOGUE_3_4, b"", 0)
+                self.assertEqual("not all taken", said)
+
+
 # ---- Near rounding midpoints, against an exact reference ----
 #
 # A platform's hypot, or x87 arithmetic rounding twice, errs where the exact

@@ -469,6 +469,11 @@ def run_piped(stdin, stdout=subprocess.PIPE, args=(), cwd=None):
 
 
 
+def windows_path(path):
+    """The path as the Windows program names it: under wine, on its drive Z:."""
+    return path if NATIVE_WINDOWS else "Z:" + path.replace("/", "\\")
+
+
 def helper(name, *arguments):
     """The command that runs the helper program tests/helpers/NAME.py with the arguments."""
     return [sys.executable, os.path.join(HELPERS, name + ".py"), *arguments]

@@ -12,8 +12,8 @@ from typing import NamedTuple, Optional
 
 import harness
 from facts import (CREDIT, NOT_A_NUMBER, NOT_GIVEN, NOT_READ, PAUSE_PROMPT, PROMPT_1, PROMPT_2, PROMPTS, REPORT_3_4,
-                   WAIT_REFUSED, refused)
-from harness import Terminal
+                   WAIT_REFUSED, not_opened, refused, superfluous, unknown)
+from harness import Terminal, windows_path
 from injected import INJECTS_FAILURES, REFUSE_READING, REFUSE_TERMINAL_MODE
 
 
@@ -532,13 +532,15 @@ GRACE = 0.5
 PIECES_APART = 0.02
 
 
+# Command lines that are refused: name, arguments, the message, the status.
+REFUSED_COMMAND_LINES = [
+    ("an unknown option", ["--strana=3"], unknown(b"--strana=3"), 2),
+    ("a second file", ["a.txt", "b.txt"], superfluous(b"b.txt"), 2),
+    ("a file that cannot be opened", ["nema.txt"], not_opened(b"nema.txt"), 1),
+]
+
 SEE_PROMPT_1 = "see:" + PROMPT_1.decode()
 SEE_PAUSE = "see:" + PAUSE_PROMPT.decode()
-
-
-def windows_path(path):
-    """The path as a Windows program under wine names it."""
-    return "Z:" + path.replace("/", "\\")
 
 
 class WindowsConsole(harness.TestCase):
@@ -639,6 +641,34 @@ class WindowsConsole(harness.TestCase):
             self.assertEqual(["cmd.exe"], os.listdir(folder))
         return True
 
+    def test_a_refused_command_line_waits_in_a_console_of_its_own(self):
+        # As Explorer starts the program, for a file dropped on it: the
+        # console closes with the program, so the message waits for a key.
+        for name, args, message, status in REFUSED_COMMAND_LINES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                ended = self.drive(["arg:" + arg for arg in args]
+                                   + ["alone", "error:" + message.decode().rstrip("\n"), "attach", SEE_PAUSE,
+                                      "sleep:500", "waiting", "keys:x"], folder=folder)
+                self.assertEqual(f"status 0x{status:08X}, mode kept", ended)
+
+    def test_a_refused_command_line_does_not_wait_at_cmd(self):
+        # There the console is cmd's too: the message stays on it, and cmd
+        # takes the next command at once.
+        for name, args, message, status in REFUSED_COMMAND_LINES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                cmd_prompt = b"\n" + windows_path(folder).encode() + b">"
+                with Terminal(argv=harness.COMMAND[:-1] + ["C:\\windows\\system32\\cmd.exe"], cwd=folder) as term:
+                    term.expect(cmd_prompt)
+                    term.expect_keys_read_one_by_one()
+                    typed = ('"' + windows_path(harness.PROGRAM) + '" ' + " ".join(args)).encode()
+                    term.send(typed + b"\r")
+                    term.expect(cmd_prompt + typed + b"\n" + message + cmd_prompt)
+                    term.send(b"echo status %ERRORLEVEL%\r")
+                    term.expect(b"\nstatus %d\n" % status)
+                    term.send(b"exit\r")
+                    self.assertEqual(0, term.finish())
+                    self.assertNotIn(PAUSE_PROMPT, term.screen())
+
     def drive(self, steps, start=None, folder=None):
         """Runs the program, or start, under the tests' console driver, which takes the steps; returns what it says.
 
@@ -678,6 +708,12 @@ class WindowsConsole(harness.TestCase):
         # name, steps once the wait's prompt shows
         for name, steps in [
             ("a key let go of", ["sleep:500", "release"]),
+            # A modifier or a lock alone, as Alt+Tab to another window leaves
+            # Alt: virtual keys 17, 18, 91 and 20, with no character.
+            ("Ctrl alone", ["sleep:500", "vk:17"]),
+            ("Alt alone", ["sleep:500", "vk:18"]),
+            ("the Windows key alone", ["sleep:500", "vk:91"]),
+            ("Caps Lock", ["sleep:500", "vk:20"]),
             ("Enter twice inside the grace time", ["sleep:100", "keys:\r", "sleep:100", "keys:\r", "by:280"]),
         ]:
             with self.subTest(name):
@@ -716,6 +752,20 @@ class WindowsConsole(harness.TestCase):
                                    "keys:exit\r"], start="C:\\windows\\system32\\cmd.exe", folder=folder)
                 self.assertEqual("status 0x00000000, mode kept", ended)
                 self.assertEqual(["p.exe"], os.listdir(folder))
+
+    def test_ctrl_z_ends_the_input_where_it_is_typed(self):
+        # As Ctrl+D at a terminal: what comes after it on its line is not
+        # read, so it is no side, and the dialogue ends there.
+        # name, the line typed, what the program says last, its status
+        for name, line, said, status in [
+            ("before the first side", "\x1a3 4\r", refused(b"prva", NOT_GIVEN), 1),
+            ("between the sides", "3\x1a4\r", refused(b"druga", NOT_GIVEN), 1),
+            ("after both sides", "3 4\x1a5\r", CREDIT, 0),
+        ]:
+            with self.subTest(name):
+                ended = self.drive([SEE_PROMPT_1, "keys:" + line, "see:" + said.decode().rstrip("\n"), SEE_PAUSE,
+                                    "sleep:500", "keys:x"])
+                self.assertEqual(f"status 0x{status:08X}, mode kept", ended)
 
     def test_ctrl_c_at_a_prompt(self):
         # Ctrl+C ends the program as Windows ends it, at a prompt as at the
