@@ -88,10 +88,13 @@ class Dialogue(harness.TestCase):
                 self.assertRun(harness.run_piped(stdin), stdout, stderr, status)
 
     def test_arguments(self):
+        # Wine reads an argument beyond ASCII from Linux as its UTF-8 only in
+        # a UTF-8 locale; in C's it takes each byte's low seven bits.
+        env = {"LC_ALL": "C.UTF-8"} if harness.WINDOWS and not harness.NATIVE_WINDOWS else None
         for name, args, stdout, stderr, status in facts.arguments(facts.build(harness.PROGRAM), harness.WINDOWS):
             # In a folder of its own, where no file that a row names can be.
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                self.assertRun(harness.run_piped(b"3 4\n", args=args, cwd=folder), stdout, stderr, status)
+                self.assertRun(harness.run_piped(b"3 4\n", args=args, cwd=folder, env=env), stdout, stderr, status)
 
     def test_sides_from_a_file_named(self):
         names = [("a file", ["stranice.txt"], "stranice.txt"),

@@ -448,13 +448,14 @@ def read_until(process, pipe, expected, before=b""):
     return shown
 
 
-def run_piped(stdin, stdout=subprocess.PIPE, args=(), cwd=None):
+def run_piped(stdin, stdout=subprocess.PIPE, args=(), cwd=None, env=None):
     """Runs the program with stdin as its whole input: bytes, or a path to open as it; or an open descriptor,
-    which is left open, its offset where the program left it; in the folder cwd, if given."""
+    which is left open, its offset where the program left it; in the folder cwd, if given; with the settings
+    env added to the fixed environment."""
     opened = os.open(stdin, os.O_RDONLY) if isinstance(stdin, str) else None
     given = stdin if isinstance(stdin, int) else opened
     process = subprocess.Popen(COMMAND + list(args), stdin=subprocess.PIPE if given is None else given,
-                               stdout=stdout, stderr=subprocess.PIPE, env=ENV, cwd=cwd,
+                               stdout=stdout, stderr=subprocess.PIPE, env={**ENV, **(env or {})}, cwd=cwd,
                                start_new_session=not NATIVE_WINDOWS)
     try:
         out, err = process.communicate(None if given is not None else stdin, timeout=TIMEOUT)
