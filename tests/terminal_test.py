@@ -2,6 +2,7 @@
 
 import contextlib
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -469,6 +470,42 @@ class TerminalWait(harness.TestCase):
             term.send(b"x")
             self.assert_ended(term, 0, REPORTED + b"\r\n")
             self.assertFalse(os.get_blocking(term.slave), "the terminal was made blocking")
+
+    def test_a_write_that_the_terminal_takes_in_part(self):
+        # The terminal is left non-blocking and its output backed up, as
+        # behind a slow link, with room for a little only: the help's first
+        # write goes out in part, and the rest goes on from where it stopped
+        # once the terminal takes more, so that the help comes once, whole.
+        help_text = harness.run_piped(b"", args=["--help"]).stdout
+        master, slave = os.openpty()
+        try:
+            os.set_blocking(slave, False)
+            held = b""
+            for size in (256, 1):  # as full as it gets
+                with contextlib.suppress(BlockingIOError):
+                    while True:
+                        held += b"." * os.write(slave, b"." * size)
+            came = b""
+            while not select.select([], [slave], [], 0.1)[1]:  # a byte at a time, until there is room
+                came += os.read(master, 1)
+            process = subprocess.Popen(harness.COMMAND + ["--help"], stdin=slave, stdout=slave, stderr=slave,
+                                       env=harness.ENV, start_new_session=True)
+            try:
+                harness.hold_until_asleep(process)
+                deadline = time.monotonic() + harness.TIMEOUT
+                while time.monotonic() < deadline:
+                    ended = process.poll() is not None
+                    if select.select([master], [], [], 0.1)[0]:
+                        came += os.read(master, 65536)
+                    elif ended:
+                        break
+                self.assertEqual(0, process.returncode)
+                self.assertBytes(held + on_screen(help_text), came, "screen")
+            finally:
+                harness.end_session(process)
+        finally:
+            os.close(master)
+            os.close(slave)
 
     def test_a_terminal_that_cannot_be_read_is_said_once(self):
         # A background job that ignores SIGTTIN, as an orphaned one does, gets
