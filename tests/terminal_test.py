@@ -253,6 +253,26 @@ class TerminalWait(harness.TestCase):
                 self.assert_ended(term, 0, on_screen(PROMPT_1 + typed + PROMPT_2 + REPORT_3_4 + PAUSE_PROMPT + b"\n"))
 
     @unittest.skipUnless(os.path.isdir("/proc/self"), "whether the program reads is found through /proc")
+    def test_ctrl_d_after_the_first_side(self):
+        # Ctrl+D on an empty line ends the input: after the first side's
+        # line, or after a Ctrl+D that handed on the side itself, typed
+        # without Enter. The dialogue ends there, as a pipe's end ends it,
+        # rather than read on for a second side.
+        for name, keys in [("on the line after the side", [b"3\n", b"\x04"]),
+                           ("after a Ctrl+D that handed on the side", [b"3\x04", b"\x04"])]:
+            with self.subTest(name), Terminal() as term:
+                term.expect(PROMPT_1)
+                for key in keys:
+                    term.expect_reading()
+                    term.send(key)
+                term.expect(PAUSE_PROMPT)
+                self.assert_still_waiting(term.process)
+                term.send(b"x")
+                typed = keys[0].replace(b"\x04", b"")
+                self.assert_ended(term, 1, on_screen(PROMPT_1 + typed + PROMPT_2 + refused(b"druga", NOT_GIVEN)
+                                                     + PAUSE_PROMPT + b"\n"))
+
+    @unittest.skipUnless(os.path.isdir("/proc/self"), "whether the program reads is found through /proc")
     def test_a_line_in_pieces_where_the_terminal_hands_on_each_key(self):
         # Without canonical mode a read gives what has come so far, not a
         # line: the rest of it, typed later, is still dropped, and nothing of
