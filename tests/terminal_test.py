@@ -291,6 +291,29 @@ class TerminalWait(harness.TestCase):
             self.assertBytes(b"", term.leftover_input(), "input left for the shell")
             self.assertEqual(mode, term.mode(), "terminal settings changed")
 
+    @unittest.skipUnless(os.path.isdir("/proc/self"), "whether the program reads is found through /proc")
+    def test_a_line_longer_than_a_read_where_the_terminal_hands_on_each_key(self):
+        # As bash's line editor leaves the terminal while it reads its own
+        # line (-icanon -echo -icrnl), for `setsid pravougaonik` typed there:
+        # the rest of a line of several times what the program reads at a
+        # time, pasted in pieces, is read on to its end and dropped, so that
+        # none of it is the shell's.
+        termios = harness.termios
+        with Terminal(controlling=False) as term:
+            mode = term.mode()
+            mode[0] &= ~termios.ICRNL
+            mode[3] &= ~(termios.ICANON | termios.ECHO)
+            termios.tcsetattr(term.slave, termios.TCSANOW, mode)
+            mode = term.mode()  # as the terminal gives it back, its VMIN and VTIME as numbers
+            term.expect(PROMPT_1)
+            for piece in [b"3 4 " + b"x" * 4000, b"x" * 4000, b"x" * 4000, b"x" * 4000 + b";echo PROCURELO\r"]:
+                term.expect_reading()
+                term.send(piece)
+            self.assertEqual(0, term.finish())
+            self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+            self.assertEqual(mode, term.mode(), "terminal settings changed")
+            self.assertBytes(on_screen(PROMPTS + REPORT_3_4), term.screen(), "screen")
+
     def test_a_key_as_soon_as_the_prompt_shows(self):
         # As a script does it: the key is sent the moment the prompt is read.
         for attempt in range(50):
