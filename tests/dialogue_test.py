@@ -1,5 +1,6 @@
 """The dialogue through pipes: input bytes in, exact output, error and status out."""
 
+import contextlib
 import math
 import os
 import random
@@ -99,12 +100,15 @@ class Dialogue(harness.TestCase):
                 self.assertRun(harness.run_piped(stdin), stdout, stderr, status)
 
     def test_arguments(self):
+        # Wine reads an argument beyond ASCII from Linux as its UTF-8 only in
+        # a UTF-8 locale; in C's it takes each byte's low seven bits.
+        env = {"LC_ALL": "C.UTF-8"} if harness.WINDOWS and not harness.NATIVE_WINDOWS else None
         for name, args, stdout, stderr, status in facts.arguments(facts.build(harness.PROGRAM), harness.WINDOWS):
             # In a folder of its own, where no file that a row names can be.
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 if harness.WASM and not all(utf8(arg) for arg in args):
                     self.skipTest("node takes its arguments as text: bytes that are not UTF-8 cannot reach the program")
-                self.assertRun(harness.run_piped(b"3 4\n", args=args, cwd=folder), stdout, stderr, status)
+                self.assertRun(harness.run_piped(b"3 4\n", args=args, cwd=folder, env=env), stdout, stderr, status)
 
     def test_sides_from_a_file_named(self):
         names = [("a file", ["stranice.txt"], "stranice.txt"),
@@ -202,6 +206,78 @@ class Dialogue(harness.TestCase):
         finally:
             harness.end_session(process)
             os.close(read_end)
+
+    @unittest.skipUnless(hasattr(os, "wait4") and os.path.isdir("/proc/self"),
+                         "a child's sleep is seen through /proc, its processor time through wait4")
+    def test_input_left_non_blocking_is_slept_on(self):
+        # The sides come long after the prompt, through a pipe left
+        # non-blocking: the program sleeps until they come, rather than spin
+        # on the refused reads, and reports as soon as they have come, with
+        # the pipe still open.
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)
+        started = time.monotonic()
+        process = subprocess.Popen(harness.COMMAND, stdin=read_end, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=harness.ENV, start_new_session=True)
+        os.close(read_end)
+        timer = threading.Timer(harness.TIMEOUT, process.kill)  # a report that never comes
+        timer.start()
+        try:
+            shown = harness.read_until(process, process.stdout, PROMPT_1)
+            harness.hold_until_asleep(process)
+            waited = time.monotonic() - started
+            os.write(write_end, b"3 4\n")
+            shown += harness.read_until(process, process.stdout, DIALOGUE_3_4, before=shown)
+            used = harness.processor_time_at_end(process)
+            self.assertBytes(DIALOGUE_3_4, harness.text(shown + process.stdout.read()), "standard output")
+            self.assertBytes(b"", harness.text(process.stderr.read()), "standard error")
+            self.assertEqual(0, process.returncode)
+            self.assertLess(used, waited / 4, f"{used:.2f} s of processor time in {waited:.2f} s of waiting")
+        finally:
+            timer.cancel()
+            harness.end_session(process)
+            os.close(write_end)
+            process.stdout.close()
+            process.stderr.close()
+
+    @unittest.skipUnless(hasattr(os, "wait4") and os.path.isdir("/proc/self"),
+                         "a child's sleep is seen through /proc, its processor time through wait4")
+    def test_output_left_non_blocking_and_full(self):
+        # Standard output is a pipe left non-blocking, and full when the
+        # program starts: it sleeps until the reader drains the pipe, rather
+        # than spin on the refused writes, and then all of its output comes,
+        # in order, after what the pipe held.
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        held = b""
+        for size in (65536, 4096, 256, 1):  # as full as it can be
+            with contextlib.suppress(BlockingIOError):
+                while True:
+                    held += b"." * os.write(write_end, b"." * size)
+        started = time.monotonic()
+        process = subprocess.Popen(harness.COMMAND, stdin=subprocess.PIPE, stdout=write_end,
+                                   stderr=subprocess.PIPE, env=harness.ENV, start_new_session=True)
+        os.close(write_end)
+        timer = threading.Timer(harness.TIMEOUT, process.kill)  # output that never comes
+        timer.start()
+        try:
+            process.stdin.write(b"3 4\n")
+            process.stdin.close()
+            harness.hold_until_asleep(process)
+            waited = time.monotonic() - started
+            came = b""
+            while chunk := os.read(read_end, 65536):
+                came += chunk
+            used = harness.processor_time_at_end(process)
+            self.assertBytes(held + DIALOGUE_3_4, harness.text(came), "what the pipe gave")
+            self.assertBytes(b"", harness.text(process.stderr.read()), "standard error")
+            self.assertEqual(0, process.returncode)
+            self.assertLess(used, waited / 4, f"{used:.2f} s of processor time in {waited:.2f} s of waiting")
+        finally:
+            timer.cancel()
+            harness.end_session(process)
+            os.close(read_end)
+            process.stderr.close()
 
     def test_lines_end_as_the_platform_ends_them(self):
         line_end = b"\r\n" if harness.WINDOWS else b"\n"

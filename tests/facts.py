@@ -119,6 +119,11 @@ def not_opened(shown):
     return b"Greska: datoteka '" + shown + b"' nije otvorena.\n"
 
 
+def escaped(beyond_ascii):
+    """Bytes beyond ASCII as a refused argument shows them, each as \\xNN."""
+    return b"".join(b"\\x%02x" % byte for byte in beyond_ascii)
+
+
 def version_text(built):
     return b"%s %s\n%s; licenca MIT\n" % (built.name.encode(), built.version.encode(), built.copyright.encode())
 
@@ -351,14 +356,31 @@ def arguments(built, windows):
         Arguments("a file named with the other control characters and DEL", ["\x01\x1f\x7f"], b"",
                   not_opened(b"\\001\\037\\177"), 1),
         Arguments("a file named in 64 characters, shown whole", ["y" * 64], b"", not_opened(b"y" * 64), 1),
+        # `pravougaonik "3 4"`: the sides typed as one argument, which names a file.
+        Arguments("a file named with a space, shown as typed", ["3 4"], b"", not_opened(b"3 4"), 1),
+        Arguments("an option with a space, shown as typed", ["--side 3"], b"", unknown(b"--side 3"), 2),
     ]
     if windows:
+        # The program has its arguments in the code page, where a letter of
+        # Serbian's Latin script such as š is one byte (0x9a in 1250 and 1252).
         return rows + [Arguments("30000 characters", ["-" + "y" * 29999], b"", unknown(b"-" + b"y" * 63 + b"..."), 2),
                        Arguments("a file named in 30000 characters", ["y" * 30000], b"",
-                                 not_opened(b"y" * 64 + b"..."), 1)]
+                                 not_opened(b"y" * 64 + b"..."), 1),
+                       Arguments("a file named in 70 letters š, a byte each: the first 64 shown", ["š" * 70], b"",
+                                 not_opened(b"\\x9a" * 64 + b"..."), 1),
+                       Arguments("a file named in 64 letters š, shown whole", ["š" * 64], b"", not_opened(b"\\x9a" * 64),
+                                 1)]
+    # What a Serbian user types in Cyrillic: two bytes a letter in UTF-8.
+    cyrillic = "страница"  # 8 letters, 16 bytes
     return rows + [Arguments("100000 characters", ["-" + "y" * 99999], b"", unknown(b"-" + b"y" * 63 + b"..."), 2),
                    Arguments("a file named in 100000 characters", ["y" * 100000], b"",
                              not_opened(b"y" * 64 + b"..."), 1),
                    Arguments("a file named in bytes beyond ASCII", [b"\x80\xc3\xa9\xff"], b"",
                              not_opened(b"\\x80\\xc3\\xa9\\xff"), 1),
-                   Arguments("bytes beyond ASCII", [b"-\x80\xc3\xa9\xff"], b"", unknown(b"-\\x80\\xc3\\xa9\\xff"), 2)]
+                   Arguments("bytes beyond ASCII", [b"-\x80\xc3\xa9\xff"], b"", unknown(b"-\\x80\\xc3\\xa9\\xff"), 2),
+                   Arguments("a file named in 40 Cyrillic letters, 80 bytes: the first 64 shown", [cyrillic * 5], b"",
+                             not_opened(escaped((cyrillic * 5).encode()[:64]) + b"..."), 1),
+                   Arguments("a file named in 32 Cyrillic letters, 64 bytes, shown whole", [cyrillic * 4], b"",
+                             not_opened(escaped((cyrillic * 4).encode())), 1),
+                   Arguments("an option in Cyrillic letters, 81 bytes: the first 64 shown", ["-" + cyrillic * 5], b"",
+                             unknown(b"-" + escaped((cyrillic * 5).encode()[:63]) + b"..."), 2)]

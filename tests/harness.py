@@ -450,13 +450,35 @@ def read_until(process, pipe, expected, before=b""):
     return shown
 
 
-def run_piped(stdin, stdout=subprocess.PIPE, args=(), cwd=None):
+def hold_until_asleep(process, longest=5.0):
+    """Waits until the session that process leads, and under wine the suites' prefix, has slept unwoken for
+    SETTLED seconds, or for longest seconds where it never does, as a program that spins; returns the seconds
+    waited. Where there is no /proc to tell, it waits longest."""
+    settling = _Settling()
+    start = time.monotonic()
+    while True:
+        now = time.monotonic()
+        if now - start >= longest or settling.settled(_sleep_of_session(process.pid), now):
+            return now - start
+        time.sleep(0.05)
+
+
+def processor_time_at_end(process):
+    """Waits for the program to end, as its parent, and returns the processor time that it used, user and system,
+    in seconds, as getrusage gives it; its status is then the process's returncode."""
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return usage.ru_utime + usage.ru_stime
+
+
+def run_piped(stdin, stdout=subprocess.PIPE, args=(), cwd=None, env=None):
     """Runs the program with stdin as its whole input: bytes, or a path to open as it; or an open descriptor,
-    which is left open, its offset where the program left it; in the folder cwd, if given."""
+    which is left open, its offset where the program left it; in the folder cwd, if given; with the settings
+    env added to the fixed environment."""
     opened = os.open(stdin, os.O_RDONLY) if isinstance(stdin, str) else None
     given = stdin if isinstance(stdin, int) else opened
     process = subprocess.Popen(COMMAND + list(args), stdin=subprocess.PIPE if given is None else given,
-                               stdout=stdout, stderr=subprocess.PIPE, env=ENV, cwd=cwd,
+                               stdout=stdout, stderr=subprocess.PIPE, env={**ENV, **(env or {})}, cwd=cwd,
                                start_new_session=not NATIVE_WINDOWS)
     try:
         out, err = process.communicate(None if given is not None else stdin, timeout=TIMEOUT)

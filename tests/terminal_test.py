@@ -2,6 +2,7 @@
 
 import contextlib
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -252,6 +253,26 @@ class TerminalWait(harness.TestCase):
                 self.assert_ended(term, 0, on_screen(PROMPT_1 + typed + PROMPT_2 + REPORT_3_4 + PAUSE_PROMPT + b"\n"))
 
     @unittest.skipUnless(os.path.isdir("/proc/self"), "whether the program reads is found through /proc")
+    def test_ctrl_d_after_the_first_side(self):
+        # Ctrl+D on an empty line ends the input: after the first side's
+        # line, or after a Ctrl+D that handed on the side itself, typed
+        # without Enter. The dialogue ends there, as a pipe's end ends it,
+        # rather than read on for a second side.
+        for name, keys in [("on the line after the side", [b"3\n", b"\x04"]),
+                           ("after a Ctrl+D that handed on the side", [b"3\x04", b"\x04"])]:
+            with self.subTest(name), Terminal() as term:
+                term.expect(PROMPT_1)
+                for key in keys:
+                    term.expect_reading()
+                    term.send(key)
+                term.expect(PAUSE_PROMPT)
+                self.assert_still_waiting(term.process)
+                term.send(b"x")
+                typed = keys[0].replace(b"\x04", b"")
+                self.assert_ended(term, 1, on_screen(PROMPT_1 + typed + PROMPT_2 + refused(b"druga", NOT_GIVEN)
+                                                     + PAUSE_PROMPT + b"\n"))
+
+    @unittest.skipUnless(os.path.isdir("/proc/self"), "whether the program reads is found through /proc")
     def test_a_line_in_pieces_where_the_terminal_hands_on_each_key(self):
         # Without canonical mode a read gives what has come so far, not a
         # line: the rest of it, typed later, is still dropped, and nothing of
@@ -269,6 +290,29 @@ class TerminalWait(harness.TestCase):
             self.assertEqual(0, term.finish())
             self.assertBytes(b"", term.leftover_input(), "input left for the shell")
             self.assertEqual(mode, term.mode(), "terminal settings changed")
+
+    @unittest.skipUnless(os.path.isdir("/proc/self"), "whether the program reads is found through /proc")
+    def test_a_line_longer_than_a_read_where_the_terminal_hands_on_each_key(self):
+        # As bash's line editor leaves the terminal while it reads its own
+        # line (-icanon -echo -icrnl), for `setsid pravougaonik` typed there:
+        # the rest of a line of several times what the program reads at a
+        # time, pasted in pieces, is read on to its end and dropped, so that
+        # none of it is the shell's.
+        termios = harness.termios
+        with Terminal(controlling=False) as term:
+            mode = term.mode()
+            mode[0] &= ~termios.ICRNL
+            mode[3] &= ~(termios.ICANON | termios.ECHO)
+            termios.tcsetattr(term.slave, termios.TCSANOW, mode)
+            mode = term.mode()  # as the terminal gives it back, its VMIN and VTIME as numbers
+            term.expect(PROMPT_1)
+            for piece in [b"3 4 " + b"x" * 4000, b"x" * 4000, b"x" * 4000, b"x" * 4000 + b";echo PROCURELO\r"]:
+                term.expect_reading()
+                term.send(piece)
+            self.assertEqual(0, term.finish())
+            self.assertBytes(b"", term.leftover_input(), "input left for the shell")
+            self.assertEqual(mode, term.mode(), "terminal settings changed")
+            self.assertBytes(on_screen(PROMPTS + REPORT_3_4), term.screen(), "screen")
 
     def test_a_key_as_soon_as_the_prompt_shows(self):
         # As a script does it: the key is sent the moment the prompt is read.
@@ -469,6 +513,42 @@ class TerminalWait(harness.TestCase):
             term.send(b"x")
             self.assert_ended(term, 0, REPORTED + b"\r\n")
             self.assertFalse(os.get_blocking(term.slave), "the terminal was made blocking")
+
+    def test_a_write_that_the_terminal_takes_in_part(self):
+        # The terminal is left non-blocking and its output backed up, as
+        # behind a slow link, with room for a little only: the help's first
+        # write goes out in part, and the rest goes on from where it stopped
+        # once the terminal takes more, so that the help comes once, whole.
+        help_text = harness.run_piped(b"", args=["--help"]).stdout
+        master, slave = os.openpty()
+        try:
+            os.set_blocking(slave, False)
+            held = b""
+            for size in (256, 1):  # as full as it gets
+                with contextlib.suppress(BlockingIOError):
+                    while True:
+                        held += b"." * os.write(slave, b"." * size)
+            came = b""
+            while not select.select([], [slave], [], 0.1)[1]:  # a byte at a time, until there is room
+                came += os.read(master, 1)
+            process = subprocess.Popen(harness.COMMAND + ["--help"], stdin=slave, stdout=slave, stderr=slave,
+                                       env=harness.ENV, start_new_session=True)
+            try:
+                harness.hold_until_asleep(process)
+                deadline = time.monotonic() + harness.TIMEOUT
+                while time.monotonic() < deadline:
+                    ended = process.poll() is not None
+                    if select.select([master], [], [], 0.1)[0]:
+                        came += os.read(master, 65536)
+                    elif ended:
+                        break
+                self.assertEqual(0, process.returncode)
+                self.assertBytes(held + on_screen(help_text), came, "screen")
+            finally:
+                harness.end_session(process)
+        finally:
+            os.close(master)
+            os.close(slave)
 
     def test_a_terminal_that_cannot_be_read_is_said_once(self):
         # A background job that ignores SIGTTIN, as an orphaned one does, gets
