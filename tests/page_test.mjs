@@ -146,10 +146,20 @@ class Tab {
         return tab;
     }
 
+    // Keys typed one after another, each a key of its own.
     async type(text) {
-        for (const ch of text) {
-            await this.page.keyboard.type(ch);
-            ++this.sent;
+        await this.page.keyboard.type(text);
+        this.sent += [...text].length;
+    }
+
+    // Backspace, times times: in Firefox as keys of one WebDriver action
+    // list, each of which costs a frame of its own otherwise.
+    async backspace(times) {
+        if (BROWSER === "firefox") {
+            await this.page.keyboard.type("\uE003".repeat(times));
+            this.sent += times;
+        } else {
+            for (let i = 0; i < times; ++i) await this.press("Backspace");
         }
     }
 
@@ -174,34 +184,27 @@ class Tab {
 
     // Once the page has taken every input sent and the program waits for
     // more (or has ended), and the terminal has written all it was given:
-    // the screen, the cursor and the status line.
+    // the screen, the cursor and the status line. The page is asked again
+    // and again, each time at once: Firefox answers a call that waits in the
+    // page only at its next frame.
     async settled() {
-        try {
-            await this.page.waitForFunction((sent) => {
-                const element = document.getElementById("terminal");
-                return Number(element?.dataset.inputs ?? 0) >= sent &&
-                    ["reads", "waits", "ended", "failed"].includes(element.dataset.state);
-            }, {polling: "mutation", timeout: HANG}, this.sent);
-        } catch (error) {
-            throw new Error(`the page never came to wait for input: ${error.message}\n` +
-                JSON.stringify(await this.screen().catch(() => null), null, 1));
+        const give = (sent) => {
+            const page = window.pravougaonik;
+            const element = document.getElementById("terminal");
+            if (!page || page.inputs() < sent || !page.idle()) return {settled: false, state: element?.dataset.state};
+            const buffer = page.terminal.buffer.active;
+            const rows = [];
+            for (let i = 0; i < buffer.length; ++i) rows.push(buffer.getLine(i).translateToString(true));
+            return {settled: true, rows, cursor: [buffer.cursorX, buffer.baseY + buffer.cursorY],
+                cols: page.terminal.cols, scrolled: buffer.length >= page.terminal.options.scrollback + page.terminal.rows,
+                state: element.dataset.state, status: document.getElementById("status").textContent};
+        };
+        const hang = Date.now() + HANG;
+        for (;;) {
+            const got = await this.page.evaluate(give, this.sent);
+            if (got.settled) return got;
+            if (Date.now() > hang) throw new Error(`the page never came to wait for input: state ${got.state}`);
         }
-        return this.screen();
-    }
-
-    screen() {
-        return this.page.evaluate(() => new Promise((resolve) => {
-            const terminal = window.pravougaonik.terminal;
-            terminal.write("", () => {
-                const buffer = terminal.buffer.active;
-                const rows = [];
-                for (let i = 0; i < buffer.length; ++i) rows.push(buffer.getLine(i).translateToString(true));
-                resolve({rows, cursor: [buffer.cursorX, buffer.baseY + buffer.cursorY], cols: terminal.cols,
-                    scrolled: buffer.length >= terminal.options.scrollback + terminal.rows,
-                    state: document.getElementById("terminal").dataset.state,
-                    status: document.getElementById("status").textContent});
-            });
-        }));
     }
 
     // Asserts the whole screen: text rendered, the status line, the state.
@@ -227,10 +230,12 @@ class Tab {
         return got;
     }
 
-    // Ends the run that waits at its prompt with a key, and sees the new one
+    // Ends the run that waits at its prompt with a key (or a character
+    // pasted, which the terminal cannot tell from one), and sees the new one
     // start on a clean screen, the ended run's status shown.
-    async restart(status, key = "q") {
-        await this.press(key);
+    async restart(status, key = "q", {pasted = false} = {}) {
+        if (pasted) await this.paste(key);
+        else await this.press(key);
         await this.expect(PROMPT_1, {status: STATUS(status), state: "reads", what: "after the key at the wait"});
     }
 
@@ -268,7 +273,7 @@ describe(`the page in ${BROWSER}`, () => {
                 await tab.paste(stdin + "\x04\x04");
                 await tab.expect(dialogue(echoOf(stdin), stdout.slice(PROMPT_1.length) + stderr),
                     {state: "waits", what: `of ${name}`});
-                await tab.restart(status);
+                await tab.restart(status, "q", {pasted: true});
             }
         } finally {
             await tab.close();
@@ -282,11 +287,10 @@ describe(`the page in ${BROWSER}`, () => {
             // A slip, a long one that wraps, a word too many, then the side.
             await tab.type(first.replace(".", ","));
             await tab.expect(PROMPT_1 + first.replace(".", ","), {state: "reads", what: "as typed"});
-            await tab.press("Backspace");
-            await tab.press("Backspace");
+            await tab.backspace(2);
             await tab.type(first.slice(first.indexOf(".")) + " " + "9".repeat(WIDEST));
             await tab.expect(PROMPT_1 + first + " " + "9".repeat(WIDEST), {what: "wrapped"});
-            for (let i = 0; i < WIDEST - 1; ++i) await tab.press("Backspace");
+            await tab.backspace(WIDEST - 1);
             await tab.expect(PROMPT_1 + first + " 9", {what: "erased back across the wrap"});
             await tab.ctrl("w");
             await tab.expect(PROMPT_1 + first + " ", {what: "after Ctrl+W"});
@@ -398,7 +402,7 @@ describe(`the page in ${BROWSER}`, () => {
         }
         const wide = await Tab.open(site);
         try {
-            const {cols} = await wide.screen();
+            const {cols} = await wide.settled();
             assert.equal(cols, WIDEST);
             const page = await wide.page.evaluate(() => ({
                 lang: document.documentElement.lang, title: document.title,

@@ -82,9 +82,21 @@
         }
     }
 
+    // Every write goes through here, so that the page can tell when the
+    // terminal has written all it was given.
+    let queued = 0;
+    let written = 0;
+    function put(data, done) {
+        ++queued;
+        terminal.write(data, () => {
+            ++written;
+            if (done) done();
+        });
+    }
+
     function show(text, done) {
         for (let i = 0; i < text.length; ++i) advance(text.charCodeAt(i));
-        terminal.write(text, done);
+        put(text, done);
     }
 
     // ---- The line discipline ----
@@ -162,7 +174,7 @@
             if (!run) break;
             switch (ch) {
             case "\x03":  // Ctrl+C
-                terminal.write(echo);
+                put(echo);
                 interrupt();
                 return;
             case "\r":    // Enter; LF too, as a terminal maps CR to it
@@ -210,7 +222,7 @@
                 out(echoOf(ch));
             }
         }
-        if (echo) terminal.write(echo);
+        if (echo) put(echo);
     }
 
     // ---- The runs ----
@@ -234,7 +246,7 @@
                 if (run !== thisRun) return false;
                 if (fd !== 1 && fd !== 2) return false;
                 for (let i = 0; i < bytes.length; ++i) advance(bytes[i]);
-                terminal.write(bytes);
+                put(bytes);
                 return true;
             },
             waitForKey() {
@@ -305,7 +317,7 @@
     function again() {
         setState("starts");
         column = 0;
-        terminal.write("\x1bc\x1b[?45h", start);
+        put("\x1bc\x1b[?45h", start);
     }
 
     terminal.onData((data) => {
@@ -328,7 +340,13 @@
         }
     });
 
-    window.pravougaonik = {terminal};
-    terminal.write("\x1b[?45h", start);  // reverse wrap-around, for erasing across rows
+    // For whoever drives the page: the terminal, and whether the program
+    // waits for input (or has ended) with all it wrote on the screen.
+    window.pravougaonik = {
+        terminal,
+        idle: () => ["reads", "waits", "ended", "failed"].includes(state) && written === queued,
+        inputs: () => inputs,
+    };
+    put("\x1b[?45h", start);  // reverse wrap-around, for erasing across rows
     terminal.focus();
 })();
