@@ -37,6 +37,23 @@ if(WIN32)
     if(PRAVOUGAONIK_STATIC)
         target_link_options(pravougaonik PRIVATE -static)
     endif()
+elseif(EMSCRIPTEN)
+    # One file, pravougaonik.js with its WebAssembly inside, that a page loads
+    # as a classic script (from file:// too, where nothing can be fetched) and
+    # node with require; it defines createPravougaonik(), which makes one
+    # module for one run, and src/run_browser.js gives the module run(args).
+    # Asyncify lets a read wait for the host's promise; the host is all the
+    # program's input and output, so Emscripten's own file system is left
+    # out. No read or wait is reached through a pointer to a function, so
+    # Asyncify need not instrument indirect calls (a sixth of the
+    # WebAssembly); were one reached so, the suites would fail, as every
+    # read suspends under the tests' host. In LINK_FLAGS, the program's alone: the tests'
+    # drivers copy its LINK_OPTIONS, and are plain programs.
+    set(run_script ${PROJECT_SOURCE_DIR}/src/run_browser.js)
+    set_property(TARGET pravougaonik APPEND_STRING PROPERTY LINK_FLAGS
+        " -sSINGLE_FILE=1 -sMODULARIZE=1 -sEXPORT_NAME=createPravougaonik -sENVIRONMENT=web,node -sINVOKE_RUN=0\
+ -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sFILESYSTEM=0 --post-js \"${run_script}\"")
+    set_property(TARGET pravougaonik APPEND PROPERTY LINK_DEPENDS ${run_script})
 else()
     # Position-independent, so that even a static program is loaded at a
     # random address; CMake's own -pie would undo -static-pie. Not every C

@@ -21,8 +21,12 @@
 # what it took from each. Written by the program's link alone (the tests'
 # drivers copy its LINK_OPTIONS, not its LINK_FLAGS), in the build folder,
 # where the link runs.
+# emcc passes no map on to its linker: the WebAssembly build has none, and
+# no notices made from one.
 set(PRAVOUGAONIK_LINK_MAP ${PROJECT_BINARY_DIR}/pravougaonik.map)
-set_property(TARGET pravougaonik APPEND_STRING PROPERTY LINK_FLAGS " -Wl,-Map=pravougaonik.map")
+if(NOT EMSCRIPTEN)
+    set_property(TARGET pravougaonik APPEND_STRING PROPERTY LINK_FLAGS " -Wl,-Map=pravougaonik.map")
+endif()
 # A .deb depends on the system's libraries, whose packages carry their
 # licences: its notice names where they are, and holds no copy.
 if(PRAVOUGAONIK_DEB)
@@ -89,8 +93,10 @@ if(WIN32)
     text(windows/CHANGELOG.txt CHANGELOG.md crlf)
 else()
     text(pravougaonik.1 pravougaonik.1.in configured)
-    text(doc/NOTICE packaging/NOTICE.in configured linked-notices DEPENDS ${notice_depends})
-    set(PRAVOUGAONIK_NOTICE ${PROJECT_BINARY_DIR}/doc/NOTICE)
+    if(NOT EMSCRIPTEN)
+        text(doc/NOTICE packaging/NOTICE.in configured linked-notices DEPENDS ${notice_depends})
+        set(PRAVOUGAONIK_NOTICE ${PROJECT_BINARY_DIR}/doc/NOTICE)
+    endif()
     set(PRAVOUGAONIK_MANUAL_PAGE ${PROJECT_BINARY_DIR}/pravougaonik.1)
     # The README beside the files that each package holds in its folder,
     # named as it names them: the .deb's changelog and licence are Debian's

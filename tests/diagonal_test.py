@@ -276,7 +276,7 @@ class Diagonal(harness.TestCase):
         hard, pairs = hard_cases(), random_cases()
         guessed = guessed_cases(hard, rng) + guessed_cases(rng.sample(pairs, 300), rng)
         cls.parts = {("hard", "n"): hard, ("random", "n"): pairs, ("guessed", "n"): guessed}
-        for mode in "udz":
+        for mode in "" if harness.WASM else "udz":
             cls.parts.update({("hard", mode): hard, ("random", mode): pairs})
         answers, cls.why, cls.returncode, cls.stderr = run([(mode, cases) for (_, mode), cases in cls.parts.items()])
         cls.answers = {}
@@ -322,6 +322,8 @@ class Diagonal(harness.TestCase):
         self.check("guessed", "n")
 
     def test_other_rounding_modes(self):
+        if harness.WASM:
+            self.skipTest("WebAssembly rounds to nearest alone: fesetround changes nothing there")
         for mode in "udz":
             for part in ("hard", "random"):
                 with self.subTest(part, rounding=MODES[mode]):

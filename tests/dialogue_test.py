@@ -14,7 +14,7 @@ import exact
 import facts
 import harness
 from exact import UNIT, nearest, spacing, units
-from facts import (CASES, DIALOGUE_3_4, MANUAL_PAGE, MANUAL_README, NOT_A_NUMBER, NOT_GIVEN, NOT_TEXT, NOT_WRITTEN,
+from facts import (CASES, DIALOGUE_3_4, MANUAL_PAGE, MANUAL_README, MANUAL_SOURCES, NOT_A_NUMBER, NOT_GIVEN, NOT_TEXT, NOT_WRITTEN,
                    PROMPT_1, PROMPT_2, PROMPTS, REPORT_NOT_WRITTEN, SHARED_FILES, THREE_RECTANGLES, TOO_LONG, USAGE,
                    refused, report)
 
@@ -22,6 +22,17 @@ try:
     import resource
 except ImportError:  # Windows
     resource = None
+
+
+def utf8(arg):
+    """Whether an argument is text that node can pass on: a string, or bytes that are UTF-8."""
+    if isinstance(arg, str):
+        return True
+    try:
+        arg.decode("utf-8")
+    except UnicodeDecodeError:
+        return False
+    return True
 
 
 def endless(chunk):
@@ -91,6 +102,8 @@ class Dialogue(harness.TestCase):
         for name, args, stdout, stderr, status in facts.arguments(facts.build(harness.PROGRAM), harness.WINDOWS):
             # In a folder of its own, where no file that a row names can be.
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                if harness.WASM and not all(utf8(arg) for arg in args):
+                    self.skipTest("node takes its arguments as text: bytes that are not UTF-8 cannot reach the program")
                 self.assertRun(harness.run_piped(b"3 4\n", args=args, cwd=folder), stdout, stderr, status)
 
     def test_sides_from_a_file_named(self):
@@ -113,9 +126,10 @@ class Dialogue(harness.TestCase):
         for done in helped:
             self.assertTrue(done.stdout.startswith(USAGE), done.stdout[:80])
             # The manual that the platform has, and no other.
-            manual, other = (MANUAL_README, MANUAL_PAGE) if harness.WINDOWS else (MANUAL_PAGE, MANUAL_README)
+            manual = MANUAL_README if harness.WINDOWS else MANUAL_SOURCES if harness.WASM else MANUAL_PAGE
             self.assertTrue(done.stdout.endswith(manual), done.stdout[-160:])
-            self.assertNotIn(other.splitlines()[0], done.stdout)
+            for other in {MANUAL_PAGE, MANUAL_README, MANUAL_SOURCES} - {manual}:
+                self.assertNotIn(other.splitlines()[0], done.stdout)
             self.assertTrue(done.stdout.endswith(b"\n") and PROMPT_1 not in done.stdout, done.stdout)
             self.assertTrue(done.stdout.isascii())
             self.assertBytes(b"", done.stderr, "standard error")
@@ -214,6 +228,8 @@ class Dialogue(harness.TestCase):
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 if full and not os.path.exists("/dev/full"):
                     self.skipTest("no device that is always full")
+                if harness.WASM:
+                    self.skipTest("node cannot move a shared file's offset back (it has no lseek)")
                 path = os.path.join(folder, "stranice.txt")
                 with open(path, "wb") as file:
                     file.write(contents)
@@ -235,6 +251,8 @@ class Dialogue(harness.TestCase):
 
     @unittest.skipIf(harness.NATIVE_WINDOWS, "no POSIX shell here")
     def test_the_shell_reads_the_line_after_a_run(self):
+        if harness.WASM:
+            self.skipTest("node cannot move a shared file's offset back (it has no lseek)")
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "pairs.txt")
             with open(path, "wb") as file:

@@ -92,10 +92,12 @@ NOT_WRITTEN = b"Greska: ispis nije uspeo.\n"
 WAIT_REFUSED = b"Greska: terminal nije podesen za cekanje na taster.\n"
 USAGE = b"Upotreba: pravougaonik [-h | --help | /? | --version] [--] [DATOTEKA]\n"
 # The help's last lines: where its manual is on the program's platform, the
-# manual page, or README.txt on Windows, which has no man.
+# manual page, README.txt on Windows, which has no man, or README.md in a
+# page or under node.
 MANUAL_PAGE = (b"Uputstvo: man pravougaonik; pre instalacije, u fascikli gde je program\n"
                b"napravljen: man -l pravougaonik.1\n")
 MANUAL_README = b"Uputstvo: README.txt, u fascikli gde je pravougaonik.exe\n"
+MANUAL_SOURCES = b"Uputstvo: README.md, u izvornom kodu programa\n"
 
 LONGEST = 65536  # characters in a side at most
 MOST_BLANKS = 1048576  # blanks before a side at most, counted from the end of the word before

@@ -30,6 +30,7 @@ COMMAND = None  # what starts the program: the emulator, if any, then PROGRAM
 QEMU = False  # the emulator is qemu's user mode, which keeps signals of its own
 WINDOWS = False  # the program is a Windows one, run natively or under wine
 NATIVE_WINDOWS = os.name == "nt"
+WASM = False  # the program is the WebAssembly build, a .js that node runs
 NO_TERMINALS = "no pseudo-terminals here" if termios is None else None
 
 # A fixed environment, so that nothing on the machine can change the output;
@@ -276,7 +277,7 @@ def end_session(process):
 
 
 def main():
-    global PROGRAM, COMMAND, QEMU, WINDOWS
+    global PROGRAM, COMMAND, QEMU, WINDOWS, WASM
     emulator = []
     while len(sys.argv) > 2 and sys.argv[1] == "--emulator":
         emulator.append(sys.argv.pop(2))
@@ -287,6 +288,7 @@ def main():
     COMMAND = emulator + [PROGRAM]
     QEMU = bool(emulator) and os.path.basename(emulator[0]).startswith("qemu-")
     WINDOWS = PROGRAM.lower().endswith(".exe")
+    WASM = PROGRAM.endswith(".js")
     _become_subreaper()
     if WINDOWS and not NATIVE_WINDOWS:
         _fixed_address_layout()  # for wine

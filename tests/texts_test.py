@@ -96,10 +96,11 @@ def printed_lines():
         unmade[squeezed(facts.WAIT_REFUSED.decode())] = harness.NO_TERMINALS
         return found, unmade
     found.update(waited(prompts, report))
-    if INJECTS_FAILURES:
+    if INJECTS_FAILURES and not harness.WASM:
         found.update(refused_wait(prompts))
     else:
-        unmade[squeezed(facts.WAIT_REFUSED.decode())] = "the terminal's refusal is injected only on Linux on x86"
+        unmade[squeezed(facts.WAIT_REFUSED.decode())] = ("the terminal's refusal is injected only into a native "
+                                                          "program, on Linux on x86")
     return found, unmade
 
 
