@@ -3,8 +3,14 @@
 # pravougaonik-<version>-web.zip of it in packages/, with SHA256SUMS. CPack's
 # generators make nothing of this build, so a target of the build packs it.
 #
+# Beside them, the page's start-up benchmark (`cmake --build --preset
+# benchmark-page`), against the same page showing a fixed text.
+#
 # Reads the program's target, PROJECT_VERSION and
-# PRAVOUGAONIK_SOURCE_DATE_EPOCH. Sets PRAVOUGAONIK_SITE, the folder.
+# PRAVOUGAONIK_SOURCE_DATE_EPOCH. Sets PRAVOUGAONIK_SITE, the folder, and
+# PRAVOUGAONIK_CHROMIUM, PRAVOUGAONIK_FIREFOX and NODE_PROGRAM, the browsers
+# (Debian's, found on PATH or named by these settings) and the node that
+# drive it in the browser suites and the benchmark.
 
 set(web_sources ${PROJECT_SOURCE_DIR}/packaging/web)
 set(xterm ${web_sources}/node_modules/@xterm/xterm)
@@ -51,3 +57,16 @@ add_custom_command(OUTPUT ${web_zip} ${PROJECT_BINARY_DIR}/packages/SHA256SUMS
     COMMENT "The page, packed: ${PROJECT_NAME}-${PROJECT_VERSION}-web.zip"
     VERBATIM)
 add_custom_target(web ALL DEPENDS ${site_outputs} ${web_zip})
+
+find_program(PRAVOUGAONIK_CHROMIUM chromium DOC "Chromium, for the page's browser suite and benchmark")
+find_program(PRAVOUGAONIK_FIREFOX NAMES firefox-esr firefox DOC "Firefox, for the page's browser suite and benchmark")
+find_program(NODE_PROGRAM node DOC "node, which drives the browsers")
+if(NODE_PROGRAM)
+    add_custom_target(benchmark_page
+        COMMAND ${NODE_PROGRAM} ${PROJECT_SOURCE_DIR}/bench/page.mjs ${PRAVOUGAONIK_SITE}
+                "$<$<BOOL:${PRAVOUGAONIK_CHROMIUM}>:${PRAVOUGAONIK_CHROMIUM}>"
+                "$<$<BOOL:${PRAVOUGAONIK_FIREFOX}>:${PRAVOUGAONIK_FIREFOX}>"
+        DEPENDS web
+        USES_TERMINAL
+        VERBATIM)
+endif()
