@@ -191,7 +191,9 @@ class Tab {
         const give = (sent) => {
             const page = window.pravougaonik;
             const element = document.getElementById("terminal");
-            if (!page || page.inputs() < sent || !page.idle()) return {settled: false, state: element?.dataset.state};
+            if (!page || page.inputs() < sent || !page.idle()) {
+                return {settled: false, state: element?.dataset.state, inputs: page?.inputs()};
+            }
             const buffer = page.terminal.buffer.active;
             const rows = [];
             for (let i = 0; i < buffer.length; ++i) rows.push(buffer.getLine(i).translateToString(true));
@@ -203,7 +205,10 @@ class Tab {
         for (;;) {
             const got = await this.page.evaluate(give, this.sent);
             if (got.settled) return got;
-            if (Date.now() > hang) throw new Error(`the page never came to wait for input: state ${got.state}`);
+            if (Date.now() > hang) {
+                throw new Error(`the page never came to wait for input: state ${got.state}, ` +
+                    `${got.inputs} inputs taken of the ${this.sent} sent`);
+            }
         }
     }
 
@@ -298,6 +303,12 @@ describe(`the page in ${BROWSER}`, () => {
             await tab.type("1".repeat(2 * WIDEST));
             await tab.ctrl("u");
             await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2, {state: "reads", what: "after Ctrl+U"});
+            // A tab (pasted: the Tab key of a headless browser may never
+            // reach the page) goes to the next stop, and Backspace back from it.
+            await tab.paste("\t" + second);
+            await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2 + "\t" + second, {what: "after a tab"});
+            await tab.backspace(second.length + 1);
+            await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2, {what: "the tab erased"});
             await tab.type(second);
             await tab.press("Enter");
             await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2 + second + "\n" + FACTS.report_fractions + PAUSE,
@@ -384,6 +395,32 @@ describe(`the page in ${BROWSER}`, () => {
             await tab.paste("3\n4\n5 6\nx");
             await tab.expect(dialogue("3\n4\n5 6\nx", PROMPT_2 + REPORT_3_4), {state: "waits"});
             await tab.restart(0, "y");
+        } finally {
+            await tab.close();
+        }
+    });
+
+    it("starts a new run on a clean screen at a key pressed while a long paste is still being shown", async () => {
+        const tab = await Tab.open(site);
+        try {
+            const {stdin, stdout, status} = FACTS.long_paste;
+            // The key comes as soon as the program waits, whatever of the
+            // paste's echo the terminal still has to write.
+            await tab.page.evaluate((text) => new Promise((resolve) => {
+                const element = document.getElementById("terminal");
+                const terminal = window.pravougaonik.terminal;
+                const observer = new MutationObserver(() => {
+                    if (element.dataset.state !== "waits") return;
+                    observer.disconnect();
+                    terminal.paste("q");
+                    resolve();
+                });
+                observer.observe(element, {attributes: true});
+                terminal.paste(text);
+            }), stdin);
+            tab.sent += 2;
+            assert.equal(stdout.slice(-FACTS.report_3_4.length), REPORT_3_4);
+            await tab.expect(PROMPT_1, {status: STATUS(status), state: "reads"});
         } finally {
             await tab.close();
         }

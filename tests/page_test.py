@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-from facts import CASES, NOT_A_NUMBER, NOT_GIVEN, PAUSE_PROMPT, PROMPT_1, PROMPT_2, REPORT_3_4, refused
+from facts import CASES, MOST_BLANKS, NOT_A_NUMBER, NOT_GIVEN, PAUSE_PROMPT, PROMPT_1, PROMPT_2, REPORT_3_4, refused
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -44,6 +44,8 @@ def facts_for_the_page():
               "status": case.status}
              for case in CASES if typeable(case.stdin)]
     fractions = next(case for case in CASES if case.name == "fractions")
+    # The longest line that the program takes whole: a paste of a megabyte.
+    long_paste = next(case for case in CASES if case.name == f"{MOST_BLANKS} blanks before the first side")
     return {
         "prompt_1": text(PROMPT_1),
         "prompt_2": text(PROMPT_2),
@@ -54,6 +56,8 @@ def facts_for_the_page():
         "first_not_given": text(refused(b"prva", NOT_GIVEN)),
         "second_not_given": text(refused(b"druga", NOT_GIVEN)),
         "first_not_a_number": text(refused(b"prva", NOT_A_NUMBER)),
+        "long_paste": {"stdin": text(long_paste.stdin), "stdout": text(long_paste.stdout),
+                       "status": long_paste.status},
         "cases": cases,
     }
 
