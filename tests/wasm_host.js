@@ -110,6 +110,18 @@ function waitForKey() {
     return new Promise((resolve) => {
         const keys = new tty.ReadStream(0);
         keys.setRawMode(true);  // throws where the terminal refuses: the program says so
+        // A signal that ends the process gives the terminal back first, then
+        // takes its usual course (node restores its default once no one listens).
+        for (const ending of ['SIGHUP', 'SIGTERM', 'SIGALRM', 'SIGUSR2']) {
+            process.once(ending, () => {
+                try {
+                    keys.setRawMode(false);
+                } catch (gone) {
+                    // a terminal hung up has no mode to give back
+                }
+                process.kill(process.pid, ending);
+            });
+        }
         dropTypedAhead();
         let quiet = null;
         keys.on('data', (key) => {
