@@ -10,6 +10,9 @@
 // Each round opens both pages, in turn, in a new tab, from a static server on
 // the loopback address; the time is the page's own clock (performance.now(),
 // from the navigation's start) when the terminal's rows first show any text.
+// Beside it, the time a paste of a megabyte (blanks before the sides, one
+// line) takes from the paste to the program's wait with all of its echo and
+// the report written.
 
 import {cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, createReadStream, statSync} from "node:fs";
 import http from "node:http";
@@ -22,6 +25,8 @@ const require = createRequire(new URL("../packaging/web/package.json", import.me
 const puppeteer = require("puppeteer-core");
 
 const ROUNDS = 21;
+const PASTES = 5;
+const LONG_PASTE = " ".repeat(1 << 20) + "3 4\n";
 const TARGET = 1.5;
 
 const [site, chromium, firefox] = process.argv.slice(2).map((arg) => arg && path.resolve(arg));
@@ -92,6 +97,28 @@ function launch(name, executable, profile) {
     return puppeteer.launch({browser: "firefox", executablePath: executable, headless: true, userDataDir: profile});
 }
 
+// The page's clock from a paste of text at the first prompt to the wait, with
+// all the terminal was given written.
+async function pasted(browser, url, text) {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.pravougaonik?.idle(), {polling: "mutation", timeout: 60000});
+    const time = await page.evaluate((text) => new Promise((resolve) => {
+        const element = document.getElementById("terminal");
+        const start = performance.now();
+        const done = () => {
+            if (element.dataset.state !== "waits") return false;
+            window.pravougaonik.terminal.write("", () => resolve(performance.now() - start));
+            return true;
+        };
+        const observer = new MutationObserver(() => done() && observer.disconnect());
+        observer.observe(element, {attributes: true});
+        window.pravougaonik.terminal.paste(text);
+    }), text);
+    await page.close();
+    return time;
+}
+
 const median = (values) => {
     const sorted = [...values].sort((a, b) => a - b);
     return sorted[Math.floor(sorted.length / 2)];
@@ -115,6 +142,7 @@ function sizes() {
 }
 
 const servers = [await serve(site), await serve(floor)];
+const pasteTimes = [];
 const [programUrl, floorUrl] = servers.map((server) => `http://127.0.0.1:${server.address().port}/`);
 try {
     console.log(`${ROUNDS} rounds per browser, the two pages in turn, each in a new tab; median times from ` +
@@ -141,6 +169,9 @@ try {
                     times[which].push(await firstText(browser, which === "floor" ? floorUrl : programUrl));
                 }
             }
+            const pastes = [];
+            for (let i = 0; i < PASTES; ++i) pastes.push(await pasted(browser, programUrl, LONG_PASTE));
+            pasteTimes.push(`${name.padEnd(12)}${(median(pastes).toFixed(0) + " ms").padStart(10)}`);
             const ratios = times.program.map((time, i) => time / times.floor[i]);
             const [low, high] = [Math.min(...ratios), Math.max(...ratios)];
             console.log(`${name.padEnd(12)}${(median(times.floor).toFixed(1) + " ms").padStart(10)}` +
@@ -151,6 +182,8 @@ try {
             await browser.close();
         }
     }
+    console.log(`\nA paste of ${LONG_PASTE.length.toLocaleString("en")} characters at the first prompt, to the wait ` +
+        `with its echo and the report shown, median of ${PASTES}:\n${pasteTimes.join("\n")}`);
     console.log("\nSizes of the page's files:\n" + sizes());
 } finally {
     for (const server of servers) server.close();
