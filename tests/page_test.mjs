@@ -113,7 +113,7 @@ function serve() {
     server = http.createServer((request, response) => {
         requested.push(request.url);
         const name = path.join(SITE, decodeURIComponent(new URL(request.url, "http://x").pathname));
-        let file = name.endsWith("/") ? path.join(name, "index.html") : name;
+        const file = name.endsWith("/") ? path.join(name, "index.html") : name;
         if (!file.startsWith(SITE) || !statSync(file, {throwIfNoEntry: false})?.isFile()) {
             response.writeHead(404).end();
             return;
@@ -134,7 +134,9 @@ class Tab {
         this.page = page;
         this.sent = 0;  // the inputs that the terminal has been sent: each key and each paste one
         this.errors = [];
+        this.requests = [];  // every address the page asked for
         page.on("pageerror", (error) => this.errors.push(String(error)));
+        page.on("request", (request) => this.requests.push(request.url()));
     }
 
     static async open(url, viewport = {width: 1000, height: 800}) {
@@ -456,6 +458,8 @@ describe(`the page in ${BROWSER}`, () => {
                 assert.ok((await shown.evaluate(() => document.body.innerText)).length > 100, link);
                 await shown.close();
             }
+            const elsewhere = wide.requests.filter((url) => !url.startsWith(site) && !url.startsWith("data:"));
+            assert.deepEqual(elsewhere, [], "asked for nothing but from where it came");
         } finally {
             await wide.close();
         }
@@ -473,6 +477,8 @@ describe(`the page in ${BROWSER}`, () => {
             await local.press("Enter");
             await local.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4), {state: "waits"});
             await local.restart(0);
+            const elsewhere = local.requests.filter((url) => !url.startsWith("file:") && !url.startsWith("data:"));
+            assert.deepEqual(elsewhere, [], "asked for nothing but its own files");
         } finally {
             await local.close();
         }
