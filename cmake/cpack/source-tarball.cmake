@@ -16,7 +16,8 @@ set(source_entries
     bench cmake packaging pravougaonik.1.in src tests)
 
 # The files of unpacked sources under the entries above, into a folder, but
-# for Python's caches, which running the tests leaves there.
+# for Python's caches, which running the tests leaves there, and the page's
+# npm packages, which npm ci installs there from the lockfile.
 function(copy_unpacked source destination)
     foreach(entry IN LISTS source_entries)
         if(IS_DIRECTORY ${source}/${entry})
@@ -24,7 +25,7 @@ function(copy_unpacked source destination)
         else()
             set(files ${entry})
         endif()
-        list(FILTER files EXCLUDE REGEX "(^|/)__pycache__/")
+        list(FILTER files EXCLUDE REGEX "(^|/)(__pycache__|node_modules)/")
         foreach(file IN LISTS files)
             cmake_path(GET file PARENT_PATH folder)
             file(MAKE_DIRECTORY ${destination}/${folder})
