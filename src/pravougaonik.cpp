@@ -208,7 +208,9 @@ int main(int argc, char** argv) {
     // The wait asks whoever started the program, at the terminal or in the
     // console that Explorer opened for a file dropped on it, not the file.
     if (from_file) restore_input();
-    // A terminal that could not be read cannot give a key either.
-    if (input_failed()) return status;
+    // A terminal that could not be read cannot give a key either; a file
+    // named that could not be read leaves the terminal as it was, and its
+    // message is to be read as a report is.
+    if (input_failed() && !from_file) return status;
     return wait_at_the_end() ? status : EXIT_FAILURE;
 }

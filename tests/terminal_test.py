@@ -433,6 +433,17 @@ class TerminalWait(harness.TestCase):
             term.send(b"x")
             self.assert_ended(term, 0, on_screen(PROMPTS + REPORT_3_4 + PAUSE_PROMPT + b"\n"))
 
+    @unittest.skipUnless(os.path.exists("/proc/self/mem"), "the file that opens and cannot be read is in /proc")
+    def test_wait_after_a_file_named_that_could_not_be_read(self):
+        # The file failed, not the terminal: its message is seen at the
+        # terminal and waits for a key there, as a report from it does.
+        # Read from its start, the program's own memory fails with EIO.
+        with Terminal(argv=harness.COMMAND + ["/proc/self/mem"]) as term:
+            term.expect(PAUSE_PROMPT)
+            self.assert_still_waiting(term.process)
+            term.send(b"x")
+            self.assert_ended(term, 1, on_screen(PROMPT_1 + NOT_READ + PAUSE_PROMPT + b"\n"))
+
     def test_no_wait_where_the_input_or_the_report_is_not_on_the_terminal(self):
         report = PROMPTS + REPORT_3_4
         with self.subTest("input piped, report on the terminal"), Terminal(stdin=subprocess.PIPE) as term:
