@@ -19,7 +19,8 @@
 #include <cstring>
 
 static const char usage[] =
-    "Upotreba: pravougaonik [-h | --help | /? | --version] [--] [DATOTEKA]\n"
+    "Upotreba: pravougaonik [--] [DATOTEKA]\n"
+    "          pravougaonik -h | --help | /? | --version\n"
     "\n"
     "Pita za dve stranice pravougaonika, pa ispisuje stranice, povrsinu, obim i\n"
     "dijagonalu. Stranice se kucaju posle pokretanja, svaka kao jedan broj sa\n"

@@ -90,7 +90,8 @@ NOT_READ = b"Greska: ulaz nije procitan.\n"
 REPORT_NOT_WRITTEN = b"Greska: izvestaj nije ispisan.\n"
 NOT_WRITTEN = b"Greska: ispis nije uspeo.\n"
 WAIT_REFUSED = b"Greska: terminal nije podesen za cekanje na taster.\n"
-USAGE = b"Upotreba: pravougaonik [-h | --help | /? | --version] [--] [DATOTEKA]\n"
+USAGE = (b"Upotreba: pravougaonik [--] [DATOTEKA]\n"
+         b"          pravougaonik -h | --help | /? | --version\n")
 # The help's last lines: where its manual is on the program's platform, the
 # manual page, README.txt on Windows, which has no man, or README.md in a
 # page or under node.
