@@ -246,6 +246,14 @@ class Tab {
         await this.expect(PROMPT_1, {status: STATUS(status), state: "reads", what: "after the key at the wait"});
     }
 
+    // The window made width pixels wide, once the terminal has taken a new
+    // number of columns from it.
+    async resize(width) {
+        const cols = await this.page.evaluate(() => window.pravougaonik.terminal.cols);
+        await this.page.setViewport({width, height: 800});
+        await this.page.waitForFunction((cols) => window.pravougaonik.terminal.cols !== cols, {timeout: HANG}, cols);
+    }
+
     close() {
         return this.page.close();
     }
@@ -423,6 +431,36 @@ describe(`the page in ${BROWSER}`, () => {
             tab.sent += 2;
             assert.equal(stdout.slice(-FACTS.report_3_4.length), REPORT_3_4);
             await tab.expect(PROMPT_1, {status: STATUS(status), state: "reads"});
+        } finally {
+            await tab.close();
+        }
+    });
+
+    it("rewraps the line being typed when the window is resized, and erases it where it is shown", async () => {
+        const tab = await Tab.open(site, {width: 400, height: 800});
+        try {
+            const {cols} = await tab.settled();
+            // Rows filled to their last column, then a row and a half.
+            const full = "3 " + "5".repeat(2 * cols - PROMPT_1.length - 2);
+            await tab.type(full);
+            await tab.expect(PROMPT_1 + full, {state: "reads", what: "typed narrow"});
+            await tab.resize(1000);
+            await tab.expect(PROMPT_1 + full, {what: "widened"});
+            await tab.backspace(1);
+            await tab.type("9");
+            await tab.expect(PROMPT_1 + full.slice(0, -1) + "9", {what: "widened, erased and typed"});
+            await tab.resize(400);
+            await tab.expect(PROMPT_1 + full.slice(0, -1) + "9", {what: "narrowed again"});
+            await tab.type("1");
+            await tab.backspace(2);
+            await tab.expect(PROMPT_1 + full.slice(0, -1), {what: "narrowed, typed and erased"});
+            await tab.resize(700);
+            await tab.ctrl("w");
+            await tab.expect(PROMPT_1 + "3 ", {what: "the word erased after a resize"});
+            await tab.type("4");
+            await tab.press("Enter");
+            await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
+            await tab.restart(0);
         } finally {
             await tab.close();
         }
