@@ -466,6 +466,29 @@ describe(`the page in ${BROWSER}`, () => {
         }
     });
 
+    it("names in its notices each holder of a copyright in the files that its terminal was built from", async () => {
+        // The terminal's part of the notices, not the program's libraries'.
+        const all = readFileSync(path.join(SITE, "THIRD-PARTY-NOTICES.txt"), "ascii").replace(/\s+/g, " ");
+        const notices = all.slice(all.indexOf("The terminal ---"), all.indexOf("The libraries in pravougaonik.js ---"));
+        assert.ok(notices.length > 1000, "the notices' part on the terminal");
+        const terminal = path.dirname(require.resolve("@xterm/xterm/package.json"));
+        const {sources} = JSON.parse(readFileSync(path.join(terminal, "lib", "xterm.js.map"), "utf8"));
+        const holders = new Set();
+        // Each as ./src/common/Color.ts, or ./out/vs/base/common/event.js
+        // compiled from src/vs/base/common/event.ts; webpack's own pieces
+        // have no file.
+        for (const source of sources) {
+            const found = source.match(/\/\.\/(?:src|out)\/(.*?)\.[jt]s$/);
+            if (!found) continue;
+            const text = readFileSync(path.join(terminal, "src", `${found[1]}.ts`), "utf8");
+            for (const [, holder] of text.matchAll(/Copyright \(c\)(?:[\s,0-9-]|present)*([^.\n*(]+)/g)) {
+                holders.add(holder.trim());
+            }
+        }
+        assert.ok(holders.size > 0, "copyrights found in the terminal's sources");
+        assert.deepEqual([...holders].filter((holder) => !notices.includes(holder)), [], "holders the notices leave out");
+    });
+
     it("fits a narrow window, and opens from a file as from a server, asking for nothing else", async () => {
         const narrow = await Tab.open(site, {width: 400, height: 700});
         try {
