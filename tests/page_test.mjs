@@ -494,6 +494,12 @@ describe(`the page in ${BROWSER}`, () => {
         try {
             const {cols} = await narrow.expect(PROMPT_1, {state: "reads"});
             assert.ok(cols < WIDEST && cols > 20, `${cols} columns in a narrow window`);
+            const fits = await narrow.page.evaluate(() => ({
+                page: document.documentElement.scrollWidth, window: window.innerWidth,
+                terminal: Math.ceil(document.getElementById("terminal").getBoundingClientRect().right),
+            }));
+            assert.ok(fits.page <= fits.window && fits.terminal <= fits.window,
+                `the terminal within the window: ${JSON.stringify(fits)}`);
             await narrow.type("3 4");
             await narrow.press("Enter");
             await narrow.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});

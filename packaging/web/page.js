@@ -25,7 +25,11 @@
         element.appendChild(probe);
         const cell = probe.getBoundingClientRect().width / 100;
         probe.remove();
-        const room = element.parentElement.clientWidth;
+        // The width inside the terminal's padding and its parent's.
+        const outer = getComputedStyle(element.parentElement);
+        const own = getComputedStyle(element);
+        const room = element.parentElement.clientWidth - parseFloat(outer.paddingLeft) -
+            parseFloat(outer.paddingRight) - parseFloat(own.paddingLeft) - parseFloat(own.paddingRight);
         if (!(cell > 0) || !(room > 0)) return WIDEST;
         return Math.max(20, Math.min(WIDEST, Math.floor(room / cell) - 1));
     }
