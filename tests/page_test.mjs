@@ -467,10 +467,10 @@ describe(`the page in ${BROWSER}`, () => {
     });
 
     it("names in its notices each holder of a copyright in the files that its terminal was built from", async () => {
-        // The terminal's part of the notices, not the program's libraries'.
+        // The notices on the terminal, not those on the program's libraries.
         const all = readFileSync(path.join(SITE, "THIRD-PARTY-NOTICES.txt"), "ascii").replace(/\s+/g, " ");
         const notices = all.slice(all.indexOf("The terminal ---"), all.indexOf("The libraries in pravougaonik.js ---"));
-        assert.ok(notices.length > 1000, "the notices' part on the terminal");
+        assert.ok(notices.length > 1000, "the notices on the terminal");
         const terminal = path.dirname(require.resolve("@xterm/xterm/package.json"));
         const {sources} = JSON.parse(readFileSync(path.join(terminal, "lib", "xterm.js.map"), "utf8"));
         const holders = new Set();
