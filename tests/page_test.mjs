@@ -246,6 +246,14 @@ class Tab {
         await this.expect(PROMPT_1, {status: STATUS(status), state: "reads", what: "after the key at the wait"});
     }
 
+    // The window made width pixels wide, once the terminal has taken a new
+    // number of columns from it.
+    async resize(width) {
+        const cols = await this.page.evaluate(() => window.pravougaonik.terminal.cols);
+        await this.page.setViewport({width, height: 800});
+        await this.page.waitForFunction((cols) => window.pravougaonik.terminal.cols !== cols, {timeout: HANG}, cols);
+    }
+
     close() {
         return this.page.close();
     }
@@ -428,11 +436,70 @@ describe(`the page in ${BROWSER}`, () => {
         }
     });
 
+    it("rewraps the line being typed when the window is resized, and erases it where it is shown", async () => {
+        const tab = await Tab.open(site, {width: 400, height: 800});
+        try {
+            const {cols} = await tab.settled();
+            // Rows filled to their last column, then a row and a half.
+            const full = "3 " + "5".repeat(2 * cols - PROMPT_1.length - 2);
+            await tab.type(full);
+            await tab.expect(PROMPT_1 + full, {state: "reads", what: "typed narrow"});
+            await tab.resize(1000);
+            await tab.expect(PROMPT_1 + full, {what: "widened"});
+            await tab.backspace(1);
+            await tab.type("9");
+            await tab.expect(PROMPT_1 + full.slice(0, -1) + "9", {what: "widened, erased and typed"});
+            await tab.resize(400);
+            await tab.expect(PROMPT_1 + full.slice(0, -1) + "9", {what: "narrowed again"});
+            await tab.type("1");
+            await tab.backspace(2);
+            await tab.expect(PROMPT_1 + full.slice(0, -1), {what: "narrowed, typed and erased"});
+            await tab.resize(700);
+            await tab.ctrl("w");
+            await tab.expect(PROMPT_1 + "3 ", {what: "the word erased after a resize"});
+            await tab.type("4");
+            await tab.press("Enter");
+            await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
+            await tab.restart(0);
+        } finally {
+            await tab.close();
+        }
+    });
+
+    it("names in its notices each holder of a copyright in the files that its terminal was built from", async () => {
+        // The notices on the terminal, not those on the program's libraries.
+        const all = readFileSync(path.join(SITE, "THIRD-PARTY-NOTICES.txt"), "ascii").replace(/\s+/g, " ");
+        const notices = all.slice(all.indexOf("The terminal ---"), all.indexOf("The libraries in pravougaonik.js ---"));
+        assert.ok(notices.length > 1000, "the notices on the terminal");
+        const terminal = path.dirname(require.resolve("@xterm/xterm/package.json"));
+        const {sources} = JSON.parse(readFileSync(path.join(terminal, "lib", "xterm.js.map"), "utf8"));
+        const holders = new Set();
+        // Each as ./src/common/Color.ts, or ./out/vs/base/common/event.js
+        // compiled from src/vs/base/common/event.ts; webpack's own pieces
+        // have no file.
+        for (const source of sources) {
+            const found = source.match(/\/\.\/(?:src|out)\/(.*?)\.[jt]s$/);
+            if (!found) continue;
+            const text = readFileSync(path.join(terminal, "src", `${found[1]}.ts`), "utf8");
+            for (const [, holder] of text.matchAll(/Copyright \(c\)(?:[\s,0-9-]|present)*([^.\n*(]+)/g)) {
+                holders.add(holder.trim());
+            }
+        }
+        assert.ok(holders.size > 0, "copyrights found in the terminal's sources");
+        assert.deepEqual([...holders].filter((holder) => !notices.includes(holder)), [], "holders the notices leave out");
+    });
+
     it("fits a narrow window, and opens from a file as from a server, asking for nothing else", async () => {
         const narrow = await Tab.open(site, {width: 400, height: 700});
         try {
             const {cols} = await narrow.expect(PROMPT_1, {state: "reads"});
             assert.ok(cols < WIDEST && cols > 20, `${cols} columns in a narrow window`);
+            const fits = await narrow.page.evaluate(() => ({
+                page: document.documentElement.scrollWidth, window: window.innerWidth,
+                terminal: Math.ceil(document.getElementById("terminal").getBoundingClientRect().right),
+            }));
+            assert.ok(fits.page <= fits.window && fits.terminal <= fits.window,
+                `the terminal within the window: ${JSON.stringify(fits)}`);
             await narrow.type("3 4");
             await narrow.press("Enter");
             await narrow.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});

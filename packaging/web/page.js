@@ -25,7 +25,11 @@
         element.appendChild(probe);
         const cell = probe.getBoundingClientRect().width / 100;
         probe.remove();
-        const room = element.parentElement.clientWidth;
+        // The width inside the terminal's padding and its parent's.
+        const outer = getComputedStyle(element.parentElement);
+        const own = getComputedStyle(element);
+        const room = element.parentElement.clientWidth - parseFloat(outer.paddingLeft) -
+            parseFloat(outer.paddingRight) - parseFloat(own.paddingLeft) - parseFloat(own.paddingRight);
         if (!(cell > 0) || !(room > 0)) return WIDEST;
         return Math.max(20, Math.min(WIDEST, Math.floor(room / cell) - 1));
     }
@@ -37,6 +41,7 @@
         screenReaderMode: true,
         scrollback: 5000,
         cursorBlink: false,
+        reflowCursorLine: true,  // the line being typed rewraps at a resize as the rest does
         fontFamily: "\"DejaVu Sans Mono\", \"Liberation Mono\", Menlo, Consolas, monospace",
         fontSize: 15,
     });
@@ -44,7 +49,10 @@
     window.addEventListener("resize", () => {
         const columns = columnsThatFit();
         if (columns !== terminal.cols) {
-            terminal.resize(columns, ROWS);
+            put("", () => {
+                terminal.resize(columns, ROWS);
+                put(cursorBack());
+            });
         }
     });
 
@@ -80,6 +88,24 @@
         } else if (code >= 0x20 && code !== 0x7f && (code < 0x80 || code >= 0xc0)) {
             column += 1;  // a UTF-8 continuation byte takes no column of its own
         }
+    }
+
+    // After a resize, which rewraps the cursor's line but leaves the cursor
+    // in its column, the cursor put back where the column followed says: as
+    // far from the start of the line's first row. Once the queue is written.
+    function cursorBack() {
+        const buffer = terminal.buffer.active;
+        let start = buffer.baseY + buffer.cursorY;
+        while (start > 0 && buffer.getLine(start)?.isWrapped) --start;
+        const columns = terminal.cols;
+        const row = start + Math.floor(column / columns) - buffer.baseY;
+        if (column > 0 && column % columns === 0) {
+            // Past the last column of a full row, where only writing its last
+            // character again leaves the cursor.
+            const last = buffer.getLine(buffer.baseY + row - 1)?.getCell(columns - 1)?.getChars() || " ";
+            return `\x1b[${row};${columns}H${last}`;
+        }
+        return `\x1b[${row + 1};${(column % columns) + 1}H`;
     }
 
     // Every write goes through here, so that the page can tell when the
