@@ -466,6 +466,34 @@ describe(`the page in ${BROWSER}`, () => {
         }
     });
 
+    it("gives a screen reader rows as tall as the terminal's, each with the screen's text", async () => {
+        const tab = await Tab.open(site);
+        try {
+            await tab.type("3");
+            await tab.press("Enter");
+            await tab.type("4");
+            await tab.press("Enter");
+            const {rows} = await tab.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4), {state: "waits"});
+            // The reader's rows follow the screen at its next frame: read once
+            // they carry what the screen shows, row by row.
+            const shown = rows.slice(0, await tab.page.evaluate(() => window.pravougaonik.terminal.rows))
+                .map((row) => row.trimEnd());
+            const handle = await tab.page.waitForFunction((shown) => {
+                const items = Array.from(document.querySelectorAll("#terminal .xterm-accessibility-tree > [role=listitem]"));
+                const texts = items.map((item) => item.textContent.replace(/\u00a0/g, " ").trimEnd());
+                if (texts.length !== shown.length || texts.some((text, i) => text !== shown[i])) return false;
+                const row = document.querySelector("#terminal .xterm-rows > div");
+                return {heights: items.map((item) => item.getBoundingClientRect().height),
+                    row: row.getBoundingClientRect().height};
+            }, {timeout: HANG, polling: "mutation"}, shown);
+            const {heights, row} = await handle.jsonValue();
+            assert.ok(row > 0, `the terminal's rows ${row} px tall`);
+            assert.deepEqual(heights, heights.map(() => row), "the reader's rows as tall as the terminal's");
+        } finally {
+            await tab.close();
+        }
+    });
+
     it("names in its notices each holder of a copyright in the files that its terminal was built from", async () => {
         // The notices on the terminal, not those on the program's libraries.
         const all = readFileSync(path.join(SITE, "THIRD-PARTY-NOTICES.txt"), "ascii").replace(/\s+/g, " ");

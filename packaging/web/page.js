@@ -38,7 +38,6 @@
         cols: columnsThatFit(),
         rows: ROWS,
         convertEol: true,  // the program ends its lines in LF alone
-        screenReaderMode: true,
         scrollback: 5000,
         cursorBlink: false,
         reflowCursorLine: true,  // the line being typed rewraps at a resize as the rest does
@@ -46,6 +45,9 @@
         fontSize: 15,
     });
     terminal.open(element);
+    // Only once open has measured the characters: turned on before, the
+    // reader's rows keep the height they had then, none.
+    terminal.options.screenReaderMode = true;
     window.addEventListener("resize", () => {
         const columns = columnsThatFit();
         if (columns !== terminal.cols) {
