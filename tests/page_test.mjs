@@ -184,6 +184,18 @@ class Tab {
         ++this.sent;
     }
 
+    // Text given with no key, as an on-screen keyboard or dictation gives
+    // it: by Chromium's own protocol, which Firefox's has nothing like.
+    async insert(text) {
+        const session = await this.page.createCDPSession();
+        try {
+            await session.send("Input.insertText", {text});
+        } finally {
+            await session.detach();
+        }
+        ++this.sent;
+    }
+
     // Once the page has taken every input sent and the program waits for
     // more (or has ended), and the terminal has written all it was given:
     // the screen, the cursor and the status line. The page is asked again
@@ -489,6 +501,24 @@ describe(`the page in ${BROWSER}`, () => {
             const {heights, row} = await handle.jsonValue();
             assert.ok(row > 0, `the terminal's rows ${row} px tall`);
             assert.deepEqual(heights, heights.map(() => row), "the reader's rows as tall as the terminal's");
+        } finally {
+            await tab.close();
+        }
+    });
+
+    it("takes text given with no key as typed, once, between keys typed", {skip: BROWSER !== "chromium" &&
+            "only Chromium's protocol gives text with no key"}, async () => {
+        const tab = await Tab.open(site);
+        try {
+            await tab.type("3");
+            await tab.insert(" 4");
+            await tab.expect(PROMPT_1 + "3 4", {state: "reads", what: "given after a key"});
+            await tab.type("5");
+            await tab.backspace(1);
+            await tab.press("Enter");
+            await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
+            await tab.insert("q");
+            await tab.expect(PROMPT_1, {status: STATUS(0), state: "reads", what: "given at the wait"});
         } finally {
             await tab.close();
         }
