@@ -184,6 +184,18 @@ class Tab {
         ++this.sent;
     }
 
+    // Text given with no key, as an on-screen keyboard or dictation gives
+    // it: by Chromium's own protocol, which Firefox's has nothing like.
+    async insert(text) {
+        const session = await this.page.createCDPSession();
+        try {
+            await session.send("Input.insertText", {text});
+        } finally {
+            await session.detach();
+        }
+        ++this.sent;
+    }
+
     // Once the page has taken every input sent and the program waits for
     // more (or has ended), and the terminal has written all it was given:
     // the screen, the cursor and the status line. The page is asked again
@@ -461,6 +473,52 @@ describe(`the page in ${BROWSER}`, () => {
             await tab.press("Enter");
             await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
             await tab.restart(0);
+        } finally {
+            await tab.close();
+        }
+    });
+
+    it("gives a screen reader rows as tall as the terminal's, each with the screen's text", async () => {
+        const tab = await Tab.open(site);
+        try {
+            await tab.type("3");
+            await tab.press("Enter");
+            await tab.type("4");
+            await tab.press("Enter");
+            const {rows} = await tab.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4), {state: "waits"});
+            // The reader's rows follow the screen at its next frame: read once
+            // they carry what the screen shows, row by row.
+            const shown = rows.slice(0, await tab.page.evaluate(() => window.pravougaonik.terminal.rows))
+                .map((row) => row.trimEnd());
+            const handle = await tab.page.waitForFunction((shown) => {
+                const items = Array.from(document.querySelectorAll("#terminal .xterm-accessibility-tree > [role=listitem]"));
+                const texts = items.map((item) => item.textContent.replace(/\u00a0/g, " ").trimEnd());
+                if (texts.length !== shown.length || texts.some((text, i) => text !== shown[i])) return false;
+                const row = document.querySelector("#terminal .xterm-rows > div");
+                return {heights: items.map((item) => item.getBoundingClientRect().height),
+                    row: row.getBoundingClientRect().height};
+            }, {timeout: HANG, polling: "mutation"}, shown);
+            const {heights, row} = await handle.jsonValue();
+            assert.ok(row > 0, `the terminal's rows ${row} px tall`);
+            assert.deepEqual(heights, heights.map(() => row), "the reader's rows as tall as the terminal's");
+        } finally {
+            await tab.close();
+        }
+    });
+
+    it("takes text given with no key as typed, once, between keys typed", {skip: BROWSER !== "chromium" &&
+            "only Chromium's protocol gives text with no key"}, async () => {
+        const tab = await Tab.open(site);
+        try {
+            await tab.type("3");
+            await tab.insert(" 4");
+            await tab.expect(PROMPT_1 + "3 4", {state: "reads", what: "given after a key"});
+            await tab.type("5");
+            await tab.backspace(1);
+            await tab.press("Enter");
+            await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
+            await tab.insert("q");
+            await tab.expect(PROMPT_1, {status: STATUS(0), state: "reads", what: "given at the wait"});
         } finally {
             await tab.close();
         }

@@ -38,7 +38,6 @@
         cols: columnsThatFit(),
         rows: ROWS,
         convertEol: true,  // the program ends its lines in LF alone
-        screenReaderMode: true,
         scrollback: 5000,
         cursorBlink: false,
         reflowCursorLine: true,  // the line being typed rewraps at a resize as the rest does
@@ -46,6 +45,26 @@
         fontSize: 15,
     });
     terminal.open(element);
+    // Only once open has measured the characters: turned on before, the
+    // reader's rows keep the height they had then, none.
+    terminal.options.screenReaderMode = true;
+
+    // Text that comes with no key (an on-screen keyboard, dictation, an emoji
+    // picker) taken as typed: with the screen-reader mode on, xterm leaves
+    // such text in its textarea for the reader and never sends it. Text that
+    // follows a key xterm has sent already, from the key itself or from the
+    // textarea's change, so it is taken only while no key is down, as xterm
+    // does with the mode off.
+    let keyDown = false;
+    const textarea = terminal.textarea;
+    textarea.addEventListener("keydown", () => { keyDown = true; }, true);
+    textarea.addEventListener("keyup", () => { keyDown = false; }, true);
+    textarea.addEventListener("blur", () => { keyDown = false; });
+    textarea.addEventListener("input", (event) => {
+        if (event.inputType === "insertText" && event.data && !event.isComposing && !keyDown) {
+            terminal.input(event.data);
+        }
+    });
     window.addEventListener("resize", () => {
         const columns = columnsThatFit();
         if (columns !== terminal.cols) {
