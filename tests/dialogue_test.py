@@ -207,6 +207,13 @@ class Dialogue(harness.TestCase):
             harness.end_session(process)
             os.close(read_end)
 
+    def assert_ended_asleep(self, process, used, waited):
+        """The program ended well, with nothing on standard error, having slept while it waited: its processor
+        time far below the time waited, where a spin would use all of it."""
+        self.assertBytes(b"", harness.text(process.stderr.read()), "standard error")
+        self.assertEqual(0, process.returncode)
+        self.assertLess(used, waited / 4, f"{used:.2f} s of processor time in {waited:.2f} s of waiting")
+
     @unittest.skipUnless(hasattr(os, "wait4") and os.path.isdir("/proc/self"),
                          "a child's sleep is seen through /proc, its processor time through wait4")
     def test_input_left_non_blocking_is_slept_on(self):
@@ -230,9 +237,7 @@ class Dialogue(harness.TestCase):
             shown += harness.read_until(process, process.stdout, DIALOGUE_3_4, before=shown)
             used = harness.processor_time_at_end(process)
             self.assertBytes(DIALOGUE_3_4, harness.text(shown + process.stdout.read()), "standard output")
-            self.assertBytes(b"", harness.text(process.stderr.read()), "standard error")
-            self.assertEqual(0, process.returncode)
-            self.assertLess(used, waited / 4, f"{used:.2f} s of processor time in {waited:.2f} s of waiting")
+            self.assert_ended_asleep(process, used, waited)
         finally:
             timer.cancel()
             harness.end_session(process)
@@ -270,9 +275,7 @@ class Dialogue(harness.TestCase):
                 came += chunk
             used = harness.processor_time_at_end(process)
             self.assertBytes(held + DIALOGUE_3_4, harness.text(came), "what the pipe gave")
-            self.assertBytes(b"", harness.text(process.stderr.read()), "standard error")
-            self.assertEqual(0, process.returncode)
-            self.assertLess(used, waited / 4, f"{used:.2f} s of processor time in {waited:.2f} s of waiting")
+            self.assert_ended_asleep(process, used, waited)
         finally:
             timer.cancel()
             harness.end_session(process)

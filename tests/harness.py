@@ -720,6 +720,15 @@ class Terminal:
     def mode(self):
         return termios.tcgetattr(self.slave)
 
+    def without(self, input_flags=0, local_flags=0):
+        """Clears those flags of the terminal's input and local modes, as a line editor leaves it for a program
+        that it starts; returns the mode as the terminal gives it back, its VMIN and VTIME as numbers."""
+        mode = self.mode()
+        mode[0] &= ~input_flags
+        mode[3] &= ~local_flags
+        termios.tcsetattr(self.slave, termios.TCSANOW, mode)
+        return self.mode()
+
     def leftover_input(self):
         """What the program left unread in the terminal's input, ahead of a line break typed now."""
         self.send(b"\n")

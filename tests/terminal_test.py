@@ -279,10 +279,7 @@ class TerminalWait(harness.TestCase):
         # it is the shell's.
         termios = harness.termios
         with Terminal(controlling=False) as term:
-            mode = term.mode()
-            mode[3] &= ~termios.ICANON
-            termios.tcsetattr(term.slave, termios.TCSANOW, mode)
-            mode = term.mode()  # as the terminal gives it back, its VMIN and VTIME as numbers
+            mode = term.without(local_flags=termios.ICANON)
             term.expect(PROMPT_1)
             term.send(b"3 4 5")
             term.expect_reading()
@@ -300,11 +297,7 @@ class TerminalWait(harness.TestCase):
         # none of it is the shell's.
         termios = harness.termios
         with Terminal(controlling=False) as term:
-            mode = term.mode()
-            mode[0] &= ~termios.ICRNL
-            mode[3] &= ~(termios.ICANON | termios.ECHO)
-            termios.tcsetattr(term.slave, termios.TCSANOW, mode)
-            mode = term.mode()  # as the terminal gives it back, its VMIN and VTIME as numbers
+            mode = term.without(termios.ICRNL, termios.ICANON | termios.ECHO)
             term.expect(PROMPT_1)
             for piece in [b"3 4 " + b"x" * 4000, b"x" * 4000, b"x" * 4000, b"x" * 4000 + b";echo PROCURELO\r"]:
                 term.expect_reading()
@@ -490,11 +483,7 @@ class TerminalWait(harness.TestCase):
         ]:
             with self.subTest(name), tempfile.TemporaryFile() as file, \
                     Terminal(stdout=file if to_file else None, controlling=controlling) as term:
-                mode = term.mode()
-                mode[0] &= ~termios.ICRNL
-                mode[3] &= ~termios.ICANON
-                termios.tcsetattr(term.slave, termios.TCSANOW, mode)
-                mode = term.mode()  # as the terminal gives it back, its VMIN and VTIME as numbers
+                mode = term.without(termios.ICRNL, termios.ICANON)
                 if not to_file:
                     term.expect(PROMPT_1)
                 term.send(typed)
