@@ -14,15 +14,12 @@
 // line) takes from the paste to the program's wait with all of its echo and
 // the report written.
 
-import {cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, createReadStream, statSync} from "node:fs";
-import http from "node:http";
-import {createRequire} from "node:module";
+import {cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {gzipSync} from "node:zlib";
 
-const require = createRequire(new URL("../packaging/web/package.json", import.meta.url));
-const puppeteer = require("puppeteer-core");
+import {launchBrowser, serveFolder} from "../tests/browser.mjs";
 
 const ROUNDS = 21;
 const PASTES = 5;
@@ -49,19 +46,9 @@ function createPravougaonik(module) {
 }
 `);
 
+// Served afresh each time, so that every round loads the page as a first visit does.
 function serve(root) {
-    const server = http.createServer((request, response) => {
-        const name = path.join(root, decodeURIComponent(new URL(request.url, "http://x").pathname));
-        const file = name.endsWith("/") ? path.join(name, "index.html") : name;
-        if (!file.startsWith(root) || !statSync(file, {throwIfNoEntry: false})?.isFile()) {
-            response.writeHead(404).end();
-            return;
-        }
-        const type = {".html": "text/html", ".js": "text/javascript", ".css": "text/css"}[path.extname(file)];
-        response.writeHead(200, {"Content-Type": type ?? "text/plain", "Cache-Control": "no-store"});
-        createReadStream(file).pipe(response);
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+    return serveFolder(root, {headers: {"Cache-Control": "no-store"}});
 }
 
 // Set in every document before its scripts run: the page's clock when the
@@ -84,17 +71,6 @@ async function firstText(browser, url) {
     const time = await page.evaluate(() => window.firstText);
     await page.close();
     return time;
-}
-
-function launch(name, executable, profile) {
-    if (name === "chromium") {
-        const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-            "--disable-component-update", "--disable-sync"];
-        if (process.getuid?.() === 0) args.push("--no-sandbox");
-        return puppeteer.launch({browser: "chrome", executablePath: executable, headless: false, args,
-            userDataDir: profile});
-    }
-    return puppeteer.launch({browser: "firefox", executablePath: executable, headless: true, userDataDir: profile});
 }
 
 // The page's clock from a paste of text at the first prompt to the wait, with
@@ -155,7 +131,7 @@ try {
             continue;
         }
         const profile = mkdtempSync(path.join(scratch, `${name}-`));
-        const browser = await launch(name, executable, profile);
+        const browser = await launchBrowser(name, executable, profile);
         try {
             // One of each first, not counted: the browser's own start-up.
             await firstText(browser, floorUrl);

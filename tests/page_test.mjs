@@ -10,16 +10,16 @@
 // is the screen read.
 
 import assert from "node:assert/strict";
-import {readFileSync, mkdtempSync, rmSync, createReadStream, statSync} from "node:fs";
-import http from "node:http";
+import {readFileSync, mkdtempSync, rmSync} from "node:fs";
 import {createRequire} from "node:module";
 import os from "node:os";
 import path from "node:path";
 import {after, before, describe, it} from "node:test";
 import {pathToFileURL} from "node:url";
 
+import {launchBrowser, serveFolder} from "./browser.mjs";
+
 const require = createRequire(new URL("../packaging/web/package.json", import.meta.url));
-const puppeteer = require("puppeteer-core");
 
 const FACTS = JSON.parse(readFileSync(process.env.PRAVOUGAONIK_PAGE_FACTS, "ascii"));
 const BROWSER = process.env.PRAVOUGAONIK_BROWSER;
@@ -90,16 +90,7 @@ let profile;
 
 async function launch() {
     profile = mkdtempSync(path.join(os.tmpdir(), "pravougaonik-browser-"));
-    if (BROWSER === "chromium") {
-        const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-            "--disable-component-update", "--disable-sync"];
-        // Chromium's sandbox cannot start as root.
-        if (process.getuid?.() === 0) args.push("--no-sandbox");
-        return puppeteer.launch({browser: "chrome", executablePath: EXECUTABLE, headless: false, args,
-            userDataDir: profile});
-    }
-    return puppeteer.launch({browser: "firefox", executablePath: EXECUTABLE, headless: true, userDataDir: profile,
-        protocol: "webDriverBiDi"});
+    return launchBrowser(BROWSER, EXECUTABLE, profile);
 }
 
 // The site from a static server of the suite's own, on a free port of the
@@ -108,23 +99,9 @@ let server;
 let site;
 const requested = [];
 
-function serve() {
-    const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".txt": "text/plain"};
-    server = http.createServer((request, response) => {
-        requested.push(request.url);
-        const name = path.join(SITE, decodeURIComponent(new URL(request.url, "http://x").pathname));
-        const file = name.endsWith("/") ? path.join(name, "index.html") : name;
-        if (!file.startsWith(SITE) || !statSync(file, {throwIfNoEntry: false})?.isFile()) {
-            response.writeHead(404).end();
-            return;
-        }
-        response.writeHead(200, {"Content-Type": types[path.extname(file)] ?? "application/octet-stream"});
-        createReadStream(file).pipe(response);
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
-        site = `http://127.0.0.1:${server.address().port}/`;
-        resolve();
-    }));
+async function serve() {
+    server = await serveFolder(SITE, {seen: (url) => requested.push(url)});
+    site = `http://127.0.0.1:${server.address().port}/`;
 }
 
 // ---- A page, driven as a person would ----
