@@ -265,240 +265,222 @@ after(async () => {
     if (profile) rmSync(profile, {recursive: true, force: true});
 });
 
+// Runs body with a tab of its own, opened at url (in a window of the viewport
+// given before body, if any), and closes the tab however body ends.
+async function inTab(url, ...rest) {
+    const body = rest.pop();
+    const tab = await Tab.open(url, ...rest);
+    try {
+        return await body(tab);
+    } finally {
+        await tab.close();
+    }
+}
+
 describe(`the page in ${BROWSER}`, () => {
     it("gives the dialogue's report and errors for every case that can be typed, and each status", async () => {
-        const tab = await Tab.open(site);
-        try {
-            await tab.expect(PROMPT_1, {status: "", state: "reads", what: "at the start"});
-            for (const {name, stdin, stdout, stderr, status} of FACTS.cases) {
-                // Pasted at the first prompt with two Ctrl+D after it, which
-                // end a last word and then the input, as a pipe's end does:
-                // whatever of it the program does not read, the wait drops.
-                await tab.paste(stdin + "\x04\x04");
-                await tab.expect(dialogue(echoOf(stdin), stdout.slice(PROMPT_1.length) + stderr),
-                    {state: "waits", what: `of ${name}`});
-                await tab.restart(status, "q", {pasted: true});
-            }
-        } finally {
-            await tab.close();
+        await inTab(site, async (tab) => {
+        await tab.expect(PROMPT_1, {status: "", state: "reads", what: "at the start"});
+        for (const {name, stdin, stdout, stderr, status} of FACTS.cases) {
+            // Pasted at the first prompt with two Ctrl+D after it, which
+            // end a last word and then the input, as a pipe's end does:
+            // whatever of it the program does not read, the wait drops.
+            await tab.paste(stdin + "\x04\x04");
+            await tab.expect(dialogue(echoOf(stdin), stdout.slice(PROMPT_1.length) + stderr),
+                {state: "waits", what: `of ${name}`});
+            await tab.restart(status, "q", {pasted: true});
         }
+        });
     });
 
     it("echoes what is typed and erases with Backspace, Ctrl+W and Ctrl+U, across a wrapped row too", async () => {
-        const tab = await Tab.open(site);
-        try {
-            const [first, second] = FACTS.fractions.split("\n");
-            // A slip, a long one that wraps, a word too many, then the side.
-            await tab.type(first.replace(".", ","));
-            await tab.expect(PROMPT_1 + first.replace(".", ","), {state: "reads", what: "as typed"});
-            await tab.backspace(2);
-            await tab.type(first.slice(first.indexOf(".")) + " " + "9".repeat(WIDEST));
-            await tab.expect(PROMPT_1 + first + " " + "9".repeat(WIDEST), {what: "wrapped"});
-            await tab.backspace(WIDEST - 1);
-            await tab.expect(PROMPT_1 + first + " 9", {what: "erased back across the wrap"});
-            await tab.ctrl("w");
-            await tab.expect(PROMPT_1 + first + " ", {what: "after Ctrl+W"});
-            await tab.press("Enter");
-            await tab.type("1".repeat(2 * WIDEST));
-            await tab.ctrl("u");
-            await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2, {state: "reads", what: "after Ctrl+U"});
-            // A tab (pasted: the Tab key of a headless browser may never
-            // reach the page) goes to the next stop, and Backspace back from it.
-            await tab.paste("\t" + second);
-            await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2 + "\t" + second, {what: "after a tab"});
-            await tab.backspace(second.length + 1);
-            await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2, {what: "the tab erased"});
-            await tab.type(second);
-            await tab.press("Enter");
-            await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2 + second + "\n" + FACTS.report_fractions + PAUSE,
-                {state: "waits"});
-            await tab.restart(0);
-        } finally {
-            await tab.close();
-        }
+        await inTab(site, async (tab) => {
+        const [first, second] = FACTS.fractions.split("\n");
+        // A slip, a long one that wraps, a word too many, then the side.
+        await tab.type(first.replace(".", ","));
+        await tab.expect(PROMPT_1 + first.replace(".", ","), {state: "reads", what: "as typed"});
+        await tab.backspace(2);
+        await tab.type(first.slice(first.indexOf(".")) + " " + "9".repeat(WIDEST));
+        await tab.expect(PROMPT_1 + first + " " + "9".repeat(WIDEST), {what: "wrapped"});
+        await tab.backspace(WIDEST - 1);
+        await tab.expect(PROMPT_1 + first + " 9", {what: "erased back across the wrap"});
+        await tab.ctrl("w");
+        await tab.expect(PROMPT_1 + first + " ", {what: "after Ctrl+W"});
+        await tab.press("Enter");
+        await tab.type("1".repeat(2 * WIDEST));
+        await tab.ctrl("u");
+        await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2, {state: "reads", what: "after Ctrl+U"});
+        // A tab (pasted: the Tab key of a headless browser may never
+        // reach the page) goes to the next stop, and Backspace back from it.
+        await tab.paste("\t" + second);
+        await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2 + "\t" + second, {what: "after a tab"});
+        await tab.backspace(second.length + 1);
+        await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2, {what: "the tab erased"});
+        await tab.type(second);
+        await tab.press("Enter");
+        await tab.expect(PROMPT_1 + first + " \n" + PROMPT_2 + second + "\n" + FACTS.report_fractions + PAUSE,
+            {state: "waits"});
+        await tab.restart(0);
+        });
     });
 
     it("refuses a bad side with the program's error and status", async () => {
-        const tab = await Tab.open(site);
-        try {
-            await tab.type("3,5");
-            await tab.press("Enter");
-            await tab.expect(dialogue("3,5\n", FACTS.first_not_a_number), {state: "waits"});
-            await tab.restart(1);
-        } finally {
-            await tab.close();
-        }
+        await inTab(site, async (tab) => {
+        await tab.type("3,5");
+        await tab.press("Enter");
+        await tab.expect(dialogue("3,5\n", FACTS.first_not_a_number), {state: "waits"});
+        await tab.restart(1);
+        });
     });
 
     it("takes Ctrl+D as the end of input: on an empty line, and after a line's words", async () => {
-        const tab = await Tab.open(site);
-        try {
-            await tab.ctrl("d");
-            await tab.expect(dialogue("", FACTS.first_not_given), {state: "waits", what: "at an empty first line"});
-            await tab.restart(1);
+        await inTab(site, async (tab) => {
+        await tab.ctrl("d");
+        await tab.expect(dialogue("", FACTS.first_not_given), {state: "waits", what: "at an empty first line"});
+        await tab.restart(1);
 
-            await tab.type("3");
-            await tab.press("Enter");
-            await tab.ctrl("d");
-            await tab.expect(dialogue("3\n", PROMPT_2 + FACTS.second_not_given), {state: "waits",
-                what: "at an empty second line"});
-            await tab.restart(1);
+        await tab.type("3");
+        await tab.press("Enter");
+        await tab.ctrl("d");
+        await tab.expect(dialogue("3\n", PROMPT_2 + FACTS.second_not_given), {state: "waits",
+            what: "at an empty second line"});
+        await tab.restart(1);
 
-            // The first Ctrl+D hands on the line without a line end; the
-            // program reads on for the end of the second word, which the
-            // second gives.
-            await tab.type("3 4");
-            await tab.ctrl("d");
-            await tab.expect(PROMPT_1 + "3 4" + PROMPT_2, {state: "reads", what: "after the first Ctrl+D"});
-            await tab.ctrl("d");
-            await tab.expect(PROMPT_1 + "3 4" + PROMPT_2 + REPORT_3_4 + PAUSE, {state: "waits",
-                what: "after the second"});
-            await tab.restart(0);
-        } finally {
-            await tab.close();
-        }
+        // The first Ctrl+D hands on the line without a line end; the
+        // program reads on for the end of the second word, which the
+        // second gives.
+        await tab.type("3 4");
+        await tab.ctrl("d");
+        await tab.expect(PROMPT_1 + "3 4" + PROMPT_2, {state: "reads", what: "after the first Ctrl+D"});
+        await tab.ctrl("d");
+        await tab.expect(PROMPT_1 + "3 4" + PROMPT_2 + REPORT_3_4 + PAUSE, {state: "waits",
+            what: "after the second"});
+        await tab.restart(0);
+        });
     });
 
     it("ends the program at Ctrl+C, at a prompt and at the wait, and starts it again at a key", async () => {
-        const tab = await Tab.open(site);
-        try {
-            await tab.type("3");
-            await tab.ctrl("c");
-            await tab.expect(PROMPT_1 + "3" + INTERRUPTED, {status: STATUS(130), state: "ended", what: "at a prompt"});
-            await tab.restart(130, "Enter");
+        await inTab(site, async (tab) => {
+        await tab.type("3");
+        await tab.ctrl("c");
+        await tab.expect(PROMPT_1 + "3" + INTERRUPTED, {status: STATUS(130), state: "ended", what: "at a prompt"});
+        await tab.restart(130, "Enter");
 
-            await tab.type("3");
-            await tab.press("Enter");
-            await tab.type("4");
-            await tab.press("Enter");
-            await tab.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4), {status: STATUS(130), state: "waits"});
-            await tab.ctrl("c");
-            await tab.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4) + INTERRUPTED,
-                {status: STATUS(130), state: "ended", what: "at the wait"});
-            await tab.restart(130, " ");
-            await tab.type("3 4");
-            await tab.press("Enter");
-            await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {status: STATUS(130), state: "waits",
-                what: "in the run after"});
-            await tab.restart(0);
-        } finally {
-            await tab.close();
-        }
+        await tab.type("3");
+        await tab.press("Enter");
+        await tab.type("4");
+        await tab.press("Enter");
+        await tab.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4), {status: STATUS(130), state: "waits"});
+        await tab.ctrl("c");
+        await tab.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4) + INTERRUPTED,
+            {status: STATUS(130), state: "ended", what: "at the wait"});
+        await tab.restart(130, " ");
+        await tab.type("3 4");
+        await tab.press("Enter");
+        await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {status: STATUS(130), state: "waits",
+            what: "in the run after"});
+        await tab.restart(0);
+        });
     });
 
     it("drops what was typed ahead of the wait, which waits for the next key", async () => {
-        const tab = await Tab.open(site);
-        try {
-            // All at once, before the program has read the first line: the
-            // last line and the key after it come before the wait.
-            await tab.paste("3\n4\n5 6\nx");
-            await tab.expect(dialogue("3\n4\n5 6\nx", PROMPT_2 + REPORT_3_4), {state: "waits"});
-            await tab.restart(0, "y");
-        } finally {
-            await tab.close();
-        }
+        await inTab(site, async (tab) => {
+        // All at once, before the program has read the first line: the
+        // last line and the key after it come before the wait.
+        await tab.paste("3\n4\n5 6\nx");
+        await tab.expect(dialogue("3\n4\n5 6\nx", PROMPT_2 + REPORT_3_4), {state: "waits"});
+        await tab.restart(0, "y");
+        });
     });
 
     it("starts a new run on a clean screen at a key pressed while a long paste is still being shown", async () => {
-        const tab = await Tab.open(site);
-        try {
-            const {stdin, stdout, status} = FACTS.long_paste;
-            // The key comes as soon as the program waits, whatever of the
-            // paste's echo the terminal still has to write.
-            await tab.page.evaluate((text) => new Promise((resolve) => {
-                const element = document.getElementById("terminal");
-                const terminal = window.pravougaonik.terminal;
-                const observer = new MutationObserver(() => {
-                    if (element.dataset.state !== "waits") return;
-                    observer.disconnect();
-                    terminal.paste("q");
-                    resolve();
-                });
-                observer.observe(element, {attributes: true});
-                terminal.paste(text);
-            }), stdin);
-            tab.sent += 2;
-            assert.equal(stdout.slice(-FACTS.report_3_4.length), REPORT_3_4);
-            await tab.expect(PROMPT_1, {status: STATUS(status), state: "reads"});
-        } finally {
-            await tab.close();
-        }
+        await inTab(site, async (tab) => {
+        const {stdin, stdout, status} = FACTS.long_paste;
+        // The key comes as soon as the program waits, whatever of the
+        // paste's echo the terminal still has to write.
+        await tab.page.evaluate((text) => new Promise((resolve) => {
+            const element = document.getElementById("terminal");
+            const terminal = window.pravougaonik.terminal;
+            const observer = new MutationObserver(() => {
+                if (element.dataset.state !== "waits") return;
+                observer.disconnect();
+                terminal.paste("q");
+                resolve();
+            });
+            observer.observe(element, {attributes: true});
+            terminal.paste(text);
+        }), stdin);
+        tab.sent += 2;
+        assert.equal(stdout.slice(-FACTS.report_3_4.length), REPORT_3_4);
+        await tab.expect(PROMPT_1, {status: STATUS(status), state: "reads"});
+        });
     });
 
     it("rewraps the line being typed when the window is resized, and erases it where it is shown", async () => {
-        const tab = await Tab.open(site, {width: 400, height: 800});
-        try {
-            const {cols} = await tab.settled();
-            // Rows filled to their last column, then a row and a half.
-            const full = "3 " + "5".repeat(2 * cols - PROMPT_1.length - 2);
-            await tab.type(full);
-            await tab.expect(PROMPT_1 + full, {state: "reads", what: "typed narrow"});
-            await tab.resize(1000);
-            await tab.expect(PROMPT_1 + full, {what: "widened"});
-            await tab.backspace(1);
-            await tab.type("9");
-            await tab.expect(PROMPT_1 + full.slice(0, -1) + "9", {what: "widened, erased and typed"});
-            await tab.resize(400);
-            await tab.expect(PROMPT_1 + full.slice(0, -1) + "9", {what: "narrowed again"});
-            await tab.type("1");
-            await tab.backspace(2);
-            await tab.expect(PROMPT_1 + full.slice(0, -1), {what: "narrowed, typed and erased"});
-            await tab.resize(700);
-            await tab.ctrl("w");
-            await tab.expect(PROMPT_1 + "3 ", {what: "the word erased after a resize"});
-            await tab.type("4");
-            await tab.press("Enter");
-            await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
-            await tab.restart(0);
-        } finally {
-            await tab.close();
-        }
+        await inTab(site, {width: 400, height: 800}, async (tab) => {
+        const {cols} = await tab.settled();
+        // Rows filled to their last column, then a row and a half.
+        const full = "3 " + "5".repeat(2 * cols - PROMPT_1.length - 2);
+        await tab.type(full);
+        await tab.expect(PROMPT_1 + full, {state: "reads", what: "typed narrow"});
+        await tab.resize(1000);
+        await tab.expect(PROMPT_1 + full, {what: "widened"});
+        await tab.backspace(1);
+        await tab.type("9");
+        await tab.expect(PROMPT_1 + full.slice(0, -1) + "9", {what: "widened, erased and typed"});
+        await tab.resize(400);
+        await tab.expect(PROMPT_1 + full.slice(0, -1) + "9", {what: "narrowed again"});
+        await tab.type("1");
+        await tab.backspace(2);
+        await tab.expect(PROMPT_1 + full.slice(0, -1), {what: "narrowed, typed and erased"});
+        await tab.resize(700);
+        await tab.ctrl("w");
+        await tab.expect(PROMPT_1 + "3 ", {what: "the word erased after a resize"});
+        await tab.type("4");
+        await tab.press("Enter");
+        await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
+        await tab.restart(0);
+        });
     });
 
     it("gives a screen reader rows as tall as the terminal's, each with the screen's text", async () => {
-        const tab = await Tab.open(site);
-        try {
-            await tab.type("3");
-            await tab.press("Enter");
-            await tab.type("4");
-            await tab.press("Enter");
-            const {rows} = await tab.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4), {state: "waits"});
-            // The reader's rows follow the screen at its next frame: read once
-            // they carry what the screen shows, row by row.
-            const shown = rows.slice(0, await tab.page.evaluate(() => window.pravougaonik.terminal.rows))
-                .map((row) => row.trimEnd());
-            const handle = await tab.page.waitForFunction((shown) => {
-                const items = Array.from(document.querySelectorAll("#terminal .xterm-accessibility-tree > [role=listitem]"));
-                const texts = items.map((item) => item.textContent.replace(/\u00a0/g, " ").trimEnd());
-                if (texts.length !== shown.length || texts.some((text, i) => text !== shown[i])) return false;
-                const row = document.querySelector("#terminal .xterm-rows > div");
-                return {heights: items.map((item) => item.getBoundingClientRect().height),
-                    row: row.getBoundingClientRect().height};
-            }, {timeout: HANG, polling: "mutation"}, shown);
-            const {heights, row} = await handle.jsonValue();
-            assert.ok(row > 0, `the terminal's rows ${row} px tall`);
-            assert.deepEqual(heights, heights.map(() => row), "the reader's rows as tall as the terminal's");
-        } finally {
-            await tab.close();
-        }
+        await inTab(site, async (tab) => {
+        await tab.type("3");
+        await tab.press("Enter");
+        await tab.type("4");
+        await tab.press("Enter");
+        const {rows} = await tab.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4), {state: "waits"});
+        // The reader's rows follow the screen at its next frame: read once
+        // they carry what the screen shows, row by row.
+        const shown = rows.slice(0, await tab.page.evaluate(() => window.pravougaonik.terminal.rows))
+            .map((row) => row.trimEnd());
+        const handle = await tab.page.waitForFunction((shown) => {
+            const items = Array.from(document.querySelectorAll("#terminal .xterm-accessibility-tree > [role=listitem]"));
+            const texts = items.map((item) => item.textContent.replace(/\u00a0/g, " ").trimEnd());
+            if (texts.length !== shown.length || texts.some((text, i) => text !== shown[i])) return false;
+            const row = document.querySelector("#terminal .xterm-rows > div");
+            return {heights: items.map((item) => item.getBoundingClientRect().height),
+                row: row.getBoundingClientRect().height};
+        }, {timeout: HANG, polling: "mutation"}, shown);
+        const {heights, row} = await handle.jsonValue();
+        assert.ok(row > 0, `the terminal's rows ${row} px tall`);
+        assert.deepEqual(heights, heights.map(() => row), "the reader's rows as tall as the terminal's");
+        });
     });
 
     it("takes text given with no key as typed, once, between keys typed", {skip: BROWSER !== "chromium" &&
             "only Chromium's protocol gives text with no key"}, async () => {
-        const tab = await Tab.open(site);
-        try {
-            await tab.type("3");
-            await tab.insert(" 4");
-            await tab.expect(PROMPT_1 + "3 4", {state: "reads", what: "given after a key"});
-            await tab.type("5");
-            await tab.backspace(1);
-            await tab.press("Enter");
-            await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
-            await tab.insert("q");
-            await tab.expect(PROMPT_1, {status: STATUS(0), state: "reads", what: "given at the wait"});
-        } finally {
-            await tab.close();
-        }
+        await inTab(site, async (tab) => {
+        await tab.type("3");
+        await tab.insert(" 4");
+        await tab.expect(PROMPT_1 + "3 4", {state: "reads", what: "given after a key"});
+        await tab.type("5");
+        await tab.backspace(1);
+        await tab.press("Enter");
+        await tab.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
+        await tab.insert("q");
+        await tab.expect(PROMPT_1, {status: STATUS(0), state: "reads", what: "given at the wait"});
+        });
     });
 
     it("names in its notices each holder of a copyright in the files that its terminal was built from", async () => {
@@ -525,64 +507,55 @@ describe(`the page in ${BROWSER}`, () => {
     });
 
     it("fits a narrow window, and opens from a file as from a server, asking for nothing else", async () => {
-        const narrow = await Tab.open(site, {width: 400, height: 700});
-        try {
-            const {cols} = await narrow.expect(PROMPT_1, {state: "reads"});
-            assert.ok(cols < WIDEST && cols > 20, `${cols} columns in a narrow window`);
-            const fits = await narrow.page.evaluate(() => ({
-                page: document.documentElement.scrollWidth, window: window.innerWidth,
-                terminal: Math.ceil(document.getElementById("terminal").getBoundingClientRect().right),
-            }));
-            assert.ok(fits.page <= fits.window && fits.terminal <= fits.window,
-                `the terminal within the window: ${JSON.stringify(fits)}`);
-            await narrow.type("3 4");
-            await narrow.press("Enter");
-            await narrow.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
-        } finally {
-            await narrow.close();
+        await inTab(site, {width: 400, height: 700}, async (narrow) => {
+        const {cols} = await narrow.expect(PROMPT_1, {state: "reads"});
+        assert.ok(cols < WIDEST && cols > 20, `${cols} columns in a narrow window`);
+        const fits = await narrow.page.evaluate(() => ({
+            page: document.documentElement.scrollWidth, window: window.innerWidth,
+            terminal: Math.ceil(document.getElementById("terminal").getBoundingClientRect().right),
+        }));
+        assert.ok(fits.page <= fits.window && fits.terminal <= fits.window,
+            `the terminal within the window: ${JSON.stringify(fits)}`);
+        await narrow.type("3 4");
+        await narrow.press("Enter");
+        await narrow.expect(dialogue("3 4\n", PROMPT_2 + REPORT_3_4), {state: "waits"});
+        });
+        await inTab(site, async (wide) => {
+        const {cols} = await wide.settled();
+        assert.equal(cols, WIDEST);
+        const page = await wide.page.evaluate(() => ({
+            lang: document.documentElement.lang, title: document.title,
+            reader: Boolean(document.querySelector("#terminal .xterm-accessibility")),
+            links: Array.from(document.querySelectorAll("#about a"), (a) => a.getAttribute("href")),
+        }));
+        assert.equal(page.lang, "sr-Latn");
+        assert.match(page.title, /^Pravougaonik/);
+        assert.ok(page.reader, "the terminal's screen-reader mode is on");
+        for (const link of page.links) {
+            const shown = await browser.newPage();
+            const response = await shown.goto(new URL(link, site).href);
+            assert.equal(response.status(), 200, link);
+            assert.ok((await shown.evaluate(() => document.body.innerText)).length > 100, link);
+            await shown.close();
         }
-        const wide = await Tab.open(site);
-        try {
-            const {cols} = await wide.settled();
-            assert.equal(cols, WIDEST);
-            const page = await wide.page.evaluate(() => ({
-                lang: document.documentElement.lang, title: document.title,
-                reader: Boolean(document.querySelector("#terminal .xterm-accessibility")),
-                links: Array.from(document.querySelectorAll("#about a"), (a) => a.getAttribute("href")),
-            }));
-            assert.equal(page.lang, "sr-Latn");
-            assert.match(page.title, /^Pravougaonik/);
-            assert.ok(page.reader, "the terminal's screen-reader mode is on");
-            for (const link of page.links) {
-                const shown = await browser.newPage();
-                const response = await shown.goto(new URL(link, site).href);
-                assert.equal(response.status(), 200, link);
-                assert.ok((await shown.evaluate(() => document.body.innerText)).length > 100, link);
-                await shown.close();
-            }
-            const elsewhere = wide.requests.filter((url) => !url.startsWith(site) && !url.startsWith("data:"));
-            assert.deepEqual(elsewhere, [], "asked for nothing but from where it came");
-        } finally {
-            await wide.close();
-        }
+        const elsewhere = wide.requests.filter((url) => !url.startsWith(site) && !url.startsWith("data:"));
+        assert.deepEqual(elsewhere, [], "asked for nothing but from where it came");
+        });
         const names = new Set(requested.map((url) => url.split("?")[0]));
         const files = ["/", "/xterm.css", "/style.css", "/xterm.js", "/pravougaonik.js", "/page.js",
             "/LICENSE.txt", "/THIRD-PARTY-NOTICES.txt"];
         assert.deepEqual([...names].filter((name) => !files.includes(name) && name !== "/favicon.ico"), [],
             "asked for nothing but its own files");
 
-        const local = await Tab.open(pathToFileURL(path.join(SITE, "index.html")).href);
-        try {
-            await local.type("3");
-            await local.press("Enter");
-            await local.type("4");
-            await local.press("Enter");
-            await local.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4), {state: "waits"});
-            await local.restart(0);
-            const elsewhere = local.requests.filter((url) => !url.startsWith("file:") && !url.startsWith("data:"));
-            assert.deepEqual(elsewhere, [], "asked for nothing but its own files");
-        } finally {
-            await local.close();
-        }
+        await inTab(pathToFileURL(path.join(SITE, "index.html")).href, async (local) => {
+        await local.type("3");
+        await local.press("Enter");
+        await local.type("4");
+        await local.press("Enter");
+        await local.expect(dialogue("3\n", PROMPT_2 + "4\n" + REPORT_3_4), {state: "waits"});
+        await local.restart(0);
+        const elsewhere = local.requests.filter((url) => !url.startsWith("file:") && !url.startsWith("data:"));
+        assert.deepEqual(elsewhere, [], "asked for nothing but its own files");
+        });
     });
 });
